@@ -1,0 +1,150 @@
+#include "app/Driver.h"
+
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "SrcLib/FastStrings/FastStrings.h"
+#include "SrcLib/uLib/Failure.h"
+#include "SrcLib/uLib/uLib.h"
+#include "app/Flags.h"
+#include "app/InputFile.h"
+#include "encoder/EncodeInput.h"
+#include "encoder/Output.h"
+#include "platform/Platform.h"
+
+bool BannerShown;
+bool HelpShown;
+bool Quiet;
+bool HexOutput;
+bool Utf8Output;
+bool Verbose;
+std::string_view InputText;
+
+namespace {
+
+constexpr std::string_view kBanner =
+    "quillo v1.0\r\n"
+    "Encode unicode code points from command line\r\n"
+    "Syntax: quillo [options] \"string\"  (more help -?)\r\n";
+
+constexpr std::string_view kHelp =
+    "\r\n"
+    "Where options include:\r\n"
+    " -8|--utf8: encode to UTF-8 (default)\r\n"
+    " -16|--utf16: (not yet implemented)\r\n"
+    " -32|--utf32: (not yet implemented)\r\n"
+    "\r\n"
+    "Example: quillo \"TEST\\u263A-\\u{41}\\x{42}U+{43}&#x44;&#69;\"\r\n"
+    "Example: quillo @filname.ext\r\n"
+    "\r\n"
+    "Write codepoints as 4 hex \"\\u25A0\" or \"\\x263A\" or \"U+0041\"\r\n"
+    "For non 4 hex codepoints use \"\\u{41}\" \"\\x{5D0}\" \"U+{12345}\"\r\n"
+    "You can use html format: hex=\"&#x5408;\" decimal=\"&#21512;\"\r\n"
+    "Input characters 0x80 .. 0xFF is converted from ISO-8859-1 to Unicode\r\n"
+    "(Remember chcp 1252 in batch files)\r\n"
+    "\r\n"
+    "Latest version from: https://example.org/quillo\r\n"
+    "Feedback: quillo@example.org (subject:QUILLO)\r\n";
+
+// The options in the order an argument is tested against them; each form list
+// holds every form between two "|". No flag: the help option.
+struct Option {
+  std::string_view forms;
+  bool* flag;
+};
+const Option kOptions[] = {
+    {"|?|/?|-?|--help|", nullptr},
+    {"|/h|-h|--hex|", &HexOutput},
+    {"|/q|-q|--quiet|", &Quiet},
+    {"|/verbose|-verbose|--verbose|", &Verbose},
+    {"|/8|-8|--utf8|--utf-8|", &Utf8Output},
+};
+
+// The option whose form list holds "|argument|" with A-Z in small letters.
+const Option* FindOption(std::string_view argument) {
+  std::string probe = "|";
+  for (char c : argument) probe += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  probe += '|';
+  for (const Option& option : kOptions) {
+    if (option.forms.find(probe) != std::string_view::npos) return &option;
+  }
+  return nullptr;
+}
+
+// What the arguments and the last loaded file hold; InputText views one of them.
+std::vector<std::string> Arguments;
+LoadedText LoadedInput;
+
+}  // namespace
+
+void SetDefaultFlags() {
+  BannerShown = false;
+  HelpShown = false;
+  Quiet = false;
+  Utf8Output = true;
+  HexOutput = false;
+  Verbose = false;
+  InputText = {};
+}
+
+void ShowBanner() {
+  if (BannerShown || Quiet) return;
+  WriteOut(kBanner);
+  BannerShown = true;
+}
+
+void ShowHelp() {
+  ShowBanner();
+  if (HelpShown || Quiet) return;
+  WriteOut(kHelp);
+  HelpShown = true;
+}
+
+void Fail(std::string_view reason) {
+  ShowBanner();
+  WriteOut("ERROR!\r\n");
+  WriteOut(reason);
+  EndRun(kExitFailure);
+}
+
+void EndRun(int code) {
+  FlushOut();
+  PlatformExit(code);
+}
+
+void ParseCommandLine() {
+  Arguments = PlatformArguments();
+  for (const std::string& argument : Arguments) {
+    if (argument.find('=') != std::string::npos) continue;  // a setting: none has a meaning
+    if (const Option* option = FindOption(argument)) {
+      if (!option->flag) {
+        ShowHelp();
+        EndRun(kExitSuccess);
+      }
+      *option->flag = true;
+    } else if (!argument.empty() && argument[0] == '@') {
+      LoadedInput = LoadInputFile(argument.substr(1));
+      InputText = LoadedInput.View();
+    } else {
+      InputText = Dequote(argument);
+    }
+  }
+}
+
+void RunQuillo() {
+  try {
+    BuildUpperCaseTable();
+    StartOutput();
+    SetDefaultFlags();
+    ParseCommandLine();
+    if (InputText.empty()) ShowHelp();
+    EncodeInput();
+    EndRun(kExitSuccess);
+  } catch (const std::bad_alloc&) {
+    FailUnforeseen(kFailureMemory, "Out of memory");
+  } catch (const std::exception& failure) {
+    FailUnforeseen(kFailureOther, failure.what());
+  }
+}

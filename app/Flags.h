@@ -1,0 +1,18 @@
+// The process-wide state of a run: its flags and the text to encode.
+#pragma once
+
+#include <string_view>
+
+extern bool BannerShown;  // the banner has been written in this run
+extern bool HelpShown;    // the help text has been written in this run
+extern bool Quiet;        // write neither banner nor help text
+extern bool HexOutput;    // write the output bytes as hex pairs
+extern bool Utf8Output;   // encode recognised escapes as UTF-8 (always on)
+extern bool Verbose;      // accepted on the command line; changes nothing
+
+// The one text to encode: the last input argument, or the text loaded from the
+// last "@" file. The bytes it views live until the end of the run.
+extern std::string_view InputText;
+
+// Sets the flags to their values at start and empties InputText.
+void SetDefaultFlags();

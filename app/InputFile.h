@@ -1,0 +1,26 @@
+// Loading the text to encode from a file named by an "@" argument.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The largest input file, in bytes.
+inline constexpr uint64_t kMaxInputFileSize = 8388608;
+
+// Bytes that the loader allocated; released with free().
+struct LoadedText {
+  std::unique_ptr<char, decltype(&std::free)> bytes{nullptr, &std::free};
+  size_t size = 0;
+  std::string_view View() const { return {bytes.get(), size}; }
+};
+
+// Checks `name` (not empty, an existing file that is not a folder, at most
+// kMaxInputFileSize bytes), reads the file and returns its text cut at the
+// first NUL, with its lines joined by CR LF. A failed check ends the run with
+// an error report (Fail); a file that cannot be opened or read ends it as an
+// unforeseen failure.
+LoadedText LoadInputFile(const std::string& name);

@@ -1,0 +1,6 @@
+// Encodes the run's input text to standard output.
+#pragma once
+
+// Writes InputText encoded (raw or as hex pairs by HexOutput) to standard
+// output. An empty InputText writes nothing.
+void EncodeInput();

@@ -1,0 +1,20 @@
+// The scan of a text for escape sequences: "\u263A", "\u{41}", "\x[5D0]",
+// "U+{1F600}", "&#x5408;", "&#21512;". Accepted escapes become the UTF-8 bytes
+// of their code point, bytes 0x80-0xFF the UTF-8 form of that ISO-8859-1
+// character, and every other byte passes unchanged.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "encoder/OutputSink.h"
+
+// Value of the text between "&#" and ";" of a decimal reference: leading
+// blanks, an optional sign, then decimal digits, or hex digits after "$", "x"
+// or "0x". A "-" negates (in 32 bits). 0 when the text is not such a number.
+int32_t DecimalReferenceValue(std::string_view text);
+
+// Encodes `text` into `sink`, every output byte as a hex pair and a blank when
+// `hexOutput` is set. With `acceptEscapes` clear, escapes pass unchanged.
+// Linear in the length of `text` on every input.
+void EncodeText(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink);

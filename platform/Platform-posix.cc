@@ -1,0 +1,128 @@
+// The POSIX half of the platform layer.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/FullPath.h"
+#include "platform/Platform.h"
+
+namespace {
+int ArgumentCount = 0;
+char** ArgumentValues = nullptr;
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return 0;
+}
+}  // namespace
+
+void PlatformStart(int argc, char** argv) {
+  ArgumentCount = argc;
+  ArgumentValues = argv;
+  // A closed pipe must be a refused write that the program reports.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+std::vector<std::string> PlatformArguments() {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < ArgumentCount; ++i) arguments.emplace_back(ArgumentValues[i]);
+  return arguments;
+}
+
+void PlatformUpperCaseTable(unsigned char table[256]) {
+  // No ANSI code page here: fold a-z and the letters of code page 1252.
+  for (int i = 0; i < 256; ++i) {
+    int upper = i;
+    if ((i >= 'a' && i <= 'z') || (i >= 0xE0 && i <= 0xFE && i != 0xF7)) upper = i - 0x20;
+    if (i == 0x9A || i == 0x9C || i == 0x9E) upper = i - 0x10;
+    if (i == 0xFF) upper = 0x9F;
+    table[i] = static_cast<unsigned char>(upper);
+  }
+}
+
+bool PlatformStdoutIsConsole() { return isatty(STDOUT_FILENO) == 1; }
+
+int PlatformWriteStdout(std::string_view bytes) { return WriteAll(STDOUT_FILENO, bytes); }
+
+int PlatformWriteStderr(std::string_view bytes) { return WriteAll(STDERR_FILENO, bytes); }
+
+std::string PlatformErrorText(int error) {
+  if (error == kPlatformErrorOpenForWriting) return "The file is open for writing in another process";
+  return std::strerror(error);
+}
+
+void PlatformExit(int code) { _exit(code); }
+
+PlatformEntry PlatformFindEntry(const std::string& name) {
+  PlatformEntry entry;
+  struct stat status;
+  if (stat(name.c_str(), &status) != 0) return entry;
+  entry.found = true;
+  entry.folder = S_ISDIR(status.st_mode);
+  entry.size = static_cast<int64_t>(status.st_size);
+  return entry;
+}
+
+bool PlatformWantsBackslashes() { return false; }
+
+int PlatformOpenForReading(const std::string& name, PlatformFile* file) {
+  int fd;
+  do {
+    fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  // A read lease fails with EAGAIN while another process has the file open
+  // for writing, and keeps writers out while it is held. Where no lease can be
+  // had (not the owner, a FIFO, a file system without leases) the file is read
+  // without one.
+  if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
+    close(fd);
+    return kPlatformErrorOpenForWriting;
+  }
+  *file = fd;
+  return 0;
+}
+
+int64_t PlatformFileLength(PlatformFile file) {
+  struct stat status;
+  if (fstat(static_cast<int>(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  return static_cast<int64_t>(status.st_size);
+}
+
+int PlatformRead(PlatformFile file, char* buffer, size_t capacity, size_t* count) {
+  for (;;) {
+    const ssize_t got = read(static_cast<int>(file), buffer, capacity);
+    if (got >= 0) {
+      *count = static_cast<size_t>(got);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+void PlatformClose(PlatformFile file) {
+  const int fd = static_cast<int>(file);
+  (void)fcntl(fd, F_SETLEASE, F_UNLCK);
+  close(fd);
+}
+
+std::string PlatformFullPath(const std::string& name) {
+  std::string current(4096, '\0');
+  while (getcwd(current.data(), current.size()) == nullptr) {
+    if (errno != ERANGE) return FoldFullPath("/", name);
+    current.resize(current.size() * 2);
+  }
+  current.resize(std::strlen(current.c_str()));
+  return FoldFullPath(current, name);
+}

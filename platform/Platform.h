@@ -1,0 +1,75 @@
+// The operating-system services quillo uses, behind one portable interface.
+// Platform-posix.cc and Platform-win32.cc implement it side by side (CMake picks
+// one); the tests link FakePlatform.cc instead. The halves only make the system
+// call and hand back the raw result: every rule (how a report is laid out, how a
+// system message is trimmed, how a path is folded) lives in portable code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Called first by main(): records argc/argv where the platform needs them and
+// prepares the standard handles (POSIX also ignores SIGPIPE, so that writing to
+// a closed pipe is a refused write instead of a silent death).
+void PlatformStart(int argc, char** argv);
+
+// The command-line arguments after the program's own name, in order.
+std::vector<std::string> PlatformArguments();
+
+// Fills `table` so that entry i is the upper-case form of byte i.
+void PlatformUpperCaseTable(unsigned char table[256]);
+
+// True when standard output is an interactive console: then every output
+// statement is passed on at once instead of being buffered.
+bool PlatformStdoutIsConsole();
+
+// Write all of `bytes` to standard output / standard error, untranslated.
+// Return 0, or the system's error number when the write is refused.
+// PlatformWriteStderr converts to the console's OEM code page where there is one.
+int PlatformWriteStdout(std::string_view bytes);
+int PlatformWriteStderr(std::string_view bytes);
+
+// Error number that PlatformOpenForReading gives when another process holds the
+// file open for writing and the system has no error number of its own for it.
+inline constexpr int kPlatformErrorOpenForWriting = -2;
+
+// The system's own text for an error number, untrimmed.
+std::string PlatformErrorText(int error);
+
+// Ends the process with `code`. Does not flush anything: the caller does.
+[[noreturn]] void PlatformExit(int code);
+
+// What a directory search finds for a name: whether anything matches, whether
+// the first match is a folder, and its size in bytes (-1 when unknown).
+struct PlatformEntry {
+  bool found = false;
+  bool folder = false;
+  int64_t size = -1;
+};
+PlatformEntry PlatformFindEntry(const std::string& name);
+
+// True where names use backslashes as folder separators (Windows).
+bool PlatformWantsBackslashes();
+
+// An open input file.
+using PlatformFile = intptr_t;
+
+// Opens an existing file for reading while others may read but not write it.
+// Returns 0 and sets *file, or returns the system's error number.
+int PlatformOpenForReading(const std::string& name, PlatformFile* file);
+
+// Length in bytes of the open file, measured now; -1 when unknown (a pipe).
+int64_t PlatformFileLength(PlatformFile file);
+
+// Reads up to `capacity` bytes into `buffer`. Returns 0 and sets *count
+// (0 at end of file), or returns the system's error number.
+int PlatformRead(PlatformFile file, char* buffer, size_t capacity, size_t* count);
+
+void PlatformClose(PlatformFile file);
+
+// `name` resolved against the current folder, as the system's full-path call
+// does it (no check that it exists).
+std::string PlatformFullPath(const std::string& name);
