@@ -1,5 +1,7 @@
 #include "app/FailureReport.h"
 
+#include "SrcLib/uLib/uLib.h"
+
 std::string FormatFailureReport(std::string_view kind, std::string_view message) {
   std::string report;
   report.reserve(kind.size() + message.size() + 8);
@@ -7,15 +9,6 @@ std::string FormatFailureReport(std::string_view kind, std::string_view message)
   if (message.empty() || message.back() != '.') report += '.';
   report.append("\r\n\r\n");
   return report;
-}
-
-std::string_view TrimSystemText(std::string_view text) {
-  while (!text.empty()) {
-    const unsigned char last = static_cast<unsigned char>(text.back());
-    if (last > 0x20 && last != 0x7F && last != '.') break;
-    text.remove_suffix(1);
-  }
-  return text;
 }
 
 std::string FileFailureMessage(std::string_view verb, std::string_view fullPath, std::string_view systemText) {

@@ -8,10 +8,6 @@
 // it ends with one, and an empty line; lines end with CR LF.
 std::string FormatFailureReport(std::string_view kind, std::string_view message);
 
-// A system message without its trailing blanks, control characters and full
-// stops, ready to be put into a sentence.
-std::string_view TrimSystemText(std::string_view text);
-
 // `verb` file "FULLPATH". TEXT: the message for an input file that cannot be
 // opened ("Cannot open") or read ("Cannot read").
 std::string FileFailureMessage(std::string_view verb, std::string_view fullPath, std::string_view systemText);

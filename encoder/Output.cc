@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "SrcLib/uLib/Failure.h"
+#include "SrcLib/uLib/uLib.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -27,7 +28,7 @@ int WritePendingOutput() {
 }
 
 void FlushOut() {
-  if (const int error = WritePendingOutput()) FailUnforeseen(kFailureWrite, PlatformErrorText(error));
+  if (const int error = WritePendingOutput()) FailUnforeseen(kFailureWrite, TrimSystemText(PlatformErrorText(error)));
 }
 
 void WriteOut(std::string_view bytes) {

@@ -43,6 +43,15 @@ std::string_view Dequote(std::string_view text) {
   return text;
 }
 
+std::string_view TrimSystemText(std::string_view text) {
+  while (!text.empty()) {
+    const unsigned char last = static_cast<unsigned char>(text.back());
+    if (last > 0x20 && last != 0x7F && last != '.') break;
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
 std::string ReplaceChar(char oldChar, char newChar, std::string_view text) {
   std::string result(text);
   if (oldChar == newChar) return result;

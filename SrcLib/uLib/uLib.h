@@ -19,6 +19,10 @@ bool ReadHexDigits(std::string_view text, uint32_t* value);
 // The result is a part of `text`.
 std::string_view Dequote(std::string_view text);
 
+// A system message without its trailing blanks, control characters and full
+// stops, ready to be put into a sentence.
+std::string_view TrimSystemText(std::string_view text);
+
 // Copy of `text` with every `oldChar` replaced by `newChar`.
 std::string ReplaceChar(char oldChar, char newChar, std::string_view text);
 

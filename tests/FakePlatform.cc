@@ -1,0 +1,112 @@
+#include "tests/FakePlatform.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/Driver.h"
+#include "platform/FullPath.h"
+#include "platform/Platform.h"
+
+namespace fake {
+
+State& Platform() {
+  static State state;
+  return state;
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  Platform() = State();
+  Platform().arguments = arguments;
+  try {
+    RunQuillo();
+  } catch (const Exit& exit) {
+    return exit.code;
+  }
+}
+
+namespace {
+struct OpenFile {
+  const File* file;
+  size_t offset = 0;
+};
+}  // namespace
+
+}  // namespace fake
+
+using fake::Platform;
+
+void PlatformStart(int, char**) {}
+
+std::vector<std::string> PlatformArguments() { return Platform().arguments; }
+
+void PlatformUpperCaseTable(unsigned char table[256]) {
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 32);
+}
+
+bool PlatformStdoutIsConsole() { return Platform().console; }
+
+int PlatformWriteStdout(std::string_view bytes) {
+  auto& state = Platform();
+  state.writes.push_back(bytes.size());
+  if (static_cast<int>(state.writes.size()) == state.refuseWrite) return state.refuseError;
+  state.out.append(bytes);
+  return 0;
+}
+
+int PlatformWriteStderr(std::string_view bytes) {
+  Platform().err.append(bytes);
+  return 0;
+}
+
+std::string PlatformErrorText(int error) {
+  if (error == kPlatformErrorOpenForWriting) return "Open for writing elsewhere";
+  return "System text " + std::to_string(error) + ". \r\n";
+}
+
+void PlatformExit(int code) { throw fake::Exit{code}; }
+
+PlatformEntry PlatformFindEntry(const std::string& name) {
+  PlatformEntry entry;
+  auto found = Platform().files.find(name);
+  if (found == Platform().files.end()) return entry;
+  const fake::File& file = found->second;
+  entry.found = true;
+  entry.folder = file.folder;
+  entry.size = file.statSize >= 0 ? file.statSize : static_cast<int64_t>(file.content.size());
+  return entry;
+}
+
+bool PlatformWantsBackslashes() { return Platform().backslashes; }
+
+int PlatformOpenForReading(const std::string& name, PlatformFile* file) {
+  auto found = Platform().files.find(name);
+  if (found == Platform().files.end()) return 2;  // ENOENT
+  if (found->second.openError) return found->second.openError;
+  *file = reinterpret_cast<PlatformFile>(new fake::OpenFile{&found->second});
+  ++Platform().openFiles;
+  return 0;
+}
+
+int64_t PlatformFileLength(PlatformFile file) {
+  const fake::File& f = *reinterpret_cast<fake::OpenFile*>(file)->file;
+  return f.openLength != -2 ? f.openLength : static_cast<int64_t>(f.content.size());
+}
+
+int PlatformRead(PlatformFile file, char* buffer, size_t capacity, size_t* count) {
+  auto* open = reinterpret_cast<fake::OpenFile*>(file);
+  const fake::File& f = *open->file;
+  if (f.readErrorAfter >= 0 && open->offset >= static_cast<size_t>(f.readErrorAfter)) return f.readError;
+  size_t n = std::min({capacity, Platform().readChunk, f.content.size() - open->offset});
+  if (f.readErrorAfter >= 0) n = std::min(n, static_cast<size_t>(f.readErrorAfter) - open->offset);
+  std::memcpy(buffer, f.content.data() + open->offset, n);
+  open->offset += n;
+  *count = n;
+  return 0;
+}
+
+void PlatformClose(PlatformFile file) {
+  delete reinterpret_cast<fake::OpenFile*>(file);
+  --Platform().openFiles;
+}
+
+std::string PlatformFullPath(const std::string& name) { return FoldFullPath(Platform().currentFolder, name); }

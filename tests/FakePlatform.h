@@ -1,0 +1,48 @@
+// A platform half for tests: arguments, standard output and error, files and
+// the process exit live in memory, and any of them can be made to fail.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+// Thrown by PlatformExit, so a test can run the program and catch its end.
+struct Exit {
+  int code;
+};
+
+struct File {
+  std::string content;
+  bool folder = false;
+  int64_t statSize = -1;      // size the directory search reports; -1: content's
+  int64_t openLength = -2;    // length measured after the open; -2: content's
+  int openError = 0;          // error number of the open, 0 to succeed
+  int64_t readErrorAfter = -1;  // a read fails once this many bytes were read
+  int readError = 5;            // EIO
+};
+
+struct State {
+  std::vector<std::string> arguments;
+  bool console = false;
+  bool backslashes = false;
+  std::string out;               // what standard output received
+  std::string err;               // what standard error received
+  std::vector<size_t> writes;    // size of each standard-output write
+  int refuseWrite = 0;           // the n-th standard-output write fails (1-based)
+  int refuseError = 28;          // ENOSPC
+  size_t readChunk = 1 << 20;    // most bytes one read delivers
+  std::map<std::string, File> files;
+  std::string currentFolder = "/work";
+  int openFiles = 0;
+};
+
+// The state that the fake platform half reads and writes.
+State& Platform();
+
+// Resets the state and runs the program with `arguments`; returns its exit code.
+int Run(const std::vector<std::string>& arguments);
+
+}  // namespace fake

@@ -1,0 +1,63 @@
+#include "app/LineJoin.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/TestBytes.h"
+
+namespace {
+
+TEST(LineJoin, JoinsEveryLineWithCrLf) {
+  const struct {
+    std::string_view raw;
+    std::string_view joined;
+  } cases[] = {
+      {"", ""},
+      {"\r\n", "\r\n"},
+      {"abc", "abc\r\n"},
+      {"a\nb", "a\r\nb\r\n"},
+      {"a\rb", "a\r\nb\r\n"},
+      {"a\r\nb\r\n", "a\r\nb\r\n"},
+      {"a\n\rb", "a\r\n\r\nb\r\n"},
+      {"a\r\r\nb", "a\r\n\r\nb\r\n"},
+      {"\n\n", "\r\n\r\n"},
+      {"\r", "\r\n"},
+      {"\n", "\r\n"},
+      {"a\n", "a\r\n"},
+      {"x", "x\r\n"},
+      {"\r\n\r\n\n", "\r\n\r\n\r\n"},
+      {"a\r\nb", "a\r\nb\r\n"},
+      {"a\r\nb\nc\r\n", "a\r\nb\r\nc\r\n"},
+      {"\t trailing  \x1A\n", "\t trailing  \x1A\r\n"},
+      {"\xEF\xBB\xBF" "A", "\xEF\xBB\xBF" "A\r\n"},
+      {std::string_view("A\0B", 3), "A\r\n"},
+      {std::string_view("\0abc", 4), ""},
+      {std::string_view("\xFF\xFE\x41\x00", 4), "\xFF\xFE\x41\r\n"},
+      {std::string_view("a\r\0\nb", 5), "a\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToHex(JoinLines(c.raw)), ToHex(c.joined)) << ToHex(c.raw);
+}
+
+TEST(LineJoin, InPlaceMatchesAFreshCopyOnLongMixedText) {
+  // Runs of every length between line ends of every kind, so that the
+  // backward fill meets each case at many offsets.
+  std::string raw;
+  const char* ends[] = {"\n", "\r", "\r\n", "\n\r", "\r\r\n", ""};
+  for (int i = 0; i < 300; ++i) raw += std::string(i % 17, 'a' + i % 26) + ends[i % 6];
+  std::string expected;
+  std::string line;
+  for (size_t i = 0; i < raw.size();) {
+    if (raw[i] == '\r' || raw[i] == '\n') {
+      expected += line + "\r\n";
+      line.clear();
+      if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+      ++i;
+    } else {
+      line += raw[i++];
+    }
+  }
+  if (!line.empty()) expected += line + "\r\n";
+  EXPECT_EQ(JoinedLength(raw), expected.size());
+  EXPECT_EQ(JoinLines(raw), expected);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The POSIX half on real files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace {
+
+class PosixPlatform : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quillo-platform-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+  std::string Write(const std::string& name, const std::string& content) {
+    const std::string path = folder_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  std::string folder_;
+};
+
+TEST_F(PosixPlatform, UpperCaseTableFoldsAsciiAndCodePage1252Letters) {
+  unsigned char table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i);
+  PlatformUpperCaseTable(table);
+  for (int i = 0; i < 256; ++i) {
+    int expected = i;
+    if (i >= 'a' && i <= 'z') expected = i - 32;
+    if (i >= 0xE0 && i <= 0xFE && i != 0xF7) expected = i - 32;
+    if (i == 0x9A || i == 0x9C || i == 0x9E) expected = i - 16;
+    if (i == 0xFF) expected = 0x9F;
+    EXPECT_EQ(table[i], expected) << i;
+  }
+}
+
+TEST_F(PosixPlatform, FindEntry) {
+  const std::string file = Write("a.txt", "hello");
+  const std::string withBackslash = Write("a\\b", "x");
+  EXPECT_TRUE(PlatformFindEntry(file).found);
+  EXPECT_FALSE(PlatformFindEntry(file).folder);
+  EXPECT_EQ(PlatformFindEntry(file).size, 5);
+  EXPECT_TRUE(PlatformFindEntry(folder_).folder);
+  EXPECT_FALSE(PlatformFindEntry(folder_ + "/missing").found);
+  EXPECT_FALSE(PlatformFindEntry(folder_ + "/*.txt").found);  // no wildcards
+  EXPECT_TRUE(PlatformFindEntry(withBackslash).found);
+  EXPECT_FALSE(PlatformWantsBackslashes());
+}
+
+TEST_F(PosixPlatform, ReadsAFileToItsEnd) {
+  const std::string path = Write("r.txt", "0123456789");
+  PlatformFile file;
+  ASSERT_EQ(PlatformOpenForReading(path, &file), 0);
+  EXPECT_EQ(PlatformFileLength(file), 10);
+  char buffer[4];
+  std::string got;
+  size_t count;
+  do {
+    ASSERT_EQ(PlatformRead(file, buffer, sizeof buffer, &count), 0);
+    got.append(buffer, count);
+  } while (count > 0);
+  PlatformClose(file);
+  EXPECT_EQ(got, "0123456789");
+}
+
+TEST_F(PosixPlatform, FileOpenForWritingElsewhereIsRefused) {
+  const std::string path = Write("w.txt", "data");
+  // Another process holds the file open for writing and says so on a pipe.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const char opened = open(path.c_str(), O_WRONLY) >= 0 ? 'y' : 'n';
+    (void)!write(ready[1], &opened, 1);
+    pause();
+    _exit(0);
+  }
+  char opened = 0;
+  ASSERT_EQ(read(ready[0], &opened, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_EQ(opened, 'y');
+  PlatformFile file;
+  const int error = PlatformOpenForReading(path, &file);
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(error, kPlatformErrorOpenForWriting);
+  EXPECT_EQ(PlatformErrorText(error), "The file is open for writing in another process");
+  // Once the writer is gone the file opens.
+  ASSERT_EQ(PlatformOpenForReading(path, &file), 0);
+  PlatformClose(file);
+}
+
+TEST_F(PosixPlatform, OpenFailuresGiveTheSystemErrorNumber) {
+  PlatformFile file;
+  EXPECT_EQ(PlatformOpenForReading(folder_ + "/missing", &file), ENOENT);
+  EXPECT_EQ(PlatformErrorText(ENOENT), "No such file or directory");
+}
+
+TEST_F(PosixPlatform, FullPathFoldsAgainstTheCurrentFolder) {
+  char* current = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  EXPECT_EQ(PlatformFullPath("x/../y.txt"), folder_ + "/y.txt");
+  EXPECT_EQ(PlatformFullPath("/abs/./p"), "/abs/p");
+  ASSERT_EQ(chdir(current), 0);
+  std::free(current);
+}
+
+}  // namespace
