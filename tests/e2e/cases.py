@@ -1,0 +1,238 @@
+"""The end-to-end cases: arguments, fixture files, and the exact stdout
+bytes, stderr and exit code that quillo must give. Every case runs against
+the Linux binary and, unless its platforms say otherwise, quillo.exe under
+Wine."""
+import dataclasses
+import errno
+import os
+import resource
+import socket
+import subprocess
+import threading
+from typing import Callable, Optional, Union
+
+BANNER = (b"quillo v1.0\r\n"
+          b"Encode unicode code points from command line\r\n"
+          b'Syntax: quillo [options] "string"  (more help -?)\r\n')
+HELP = (b"\r\n"
+        b"Where options include:\r\n"
+        b" -8|--utf8: encode to UTF-8 (default)\r\n"
+        b" -16|--utf16: (not yet implemented)\r\n"
+        b" -32|--utf32: (not yet implemented)\r\n"
+        b"\r\n"
+        b'Example: quillo "TEST\\u263A-\\u{41}\\x{42}U+{43}&#x44;&#69;"\r\n'
+        b"Example: quillo @filname.ext\r\n"
+        b"\r\n"
+        b'Write codepoints as 4 hex "\\u25A0" or "\\x263A" or "U+0041"\r\n'
+        b'For non 4 hex codepoints use "\\u{41}" "\\x{5D0}" "U+{12345}"\r\n'
+        b'You can use html format: hex="&#x5408;" decimal="&#21512;"\r\n'
+        b"Input characters 0x80 .. 0xFF is converted from ISO-8859-1 to Unicode\r\n"
+        b"(Remember chcp 1252 in batch files)\r\n"
+        b"\r\n"
+        b"Latest version from: https://example.org/quillo\r\n"
+        b"Feedback: quillo@example.org (subject:QUILLO)\r\n")
+USAGE = BANNER + HELP
+LIMIT = 8388608
+BOTH = ("linux", "windows")
+LINUX = ("linux",)
+
+
+@dataclasses.dataclass
+class Context:
+    binary: str
+    wine: bool
+    folder: str
+    extra: dict = dataclasses.field(default_factory=dict)
+
+
+@dataclasses.dataclass
+class Case:
+    name: str
+    args: list
+    out: Union[bytes, Callable, None] = b""
+    err: Union[bytes, Callable, None] = b""
+    code: int = 0
+    files: dict = dataclasses.field(default_factory=dict)
+    platforms: tuple = BOTH
+    setup: Optional[Callable] = None
+    teardown: Optional[Callable] = None
+    run: Optional[Callable] = None  # (context, command) -> (code, out, err)
+    preexec: Optional[Callable] = None
+
+
+def error_report(reason):
+    return BANNER + b"ERROR!\r\n" + reason
+
+
+def open_failure(name, number):
+    """The report of a file that exists but cannot be opened, with the
+    system's own text for the error."""
+    def expected(context):
+        full = os.path.normpath(os.path.join(context.folder, name)).encode()
+        return (b"File open error\r\nCannot open file \"" + full + b"\". "
+                + os.strerror(number).encode() + b".\r\n\r\n")
+    return expected
+
+
+def make_folder(name):
+    return lambda context: os.mkdir(os.path.join(context.folder, name))
+
+
+def make_sparse(name, size):
+    def setup(context):
+        with open(os.path.join(context.folder, name), "wb") as f:
+            f.truncate(size)
+    return setup
+
+
+def make_socket(name):
+    def setup(context):
+        os.mkdir(os.path.join(context.folder, "sub"))
+        listener = socket.socket(socket.AF_UNIX)
+        listener.bind(os.path.join(context.folder, name))
+        context.extra["socket"] = listener
+    return setup
+
+
+def close_socket(context):
+    context.extra["socket"].close()
+
+
+def feed_fifo(name, content):
+    """A FIFO that a thread fills once quillo opens it."""
+    def setup(context):
+        path = os.path.join(context.folder, name)
+        os.mkfifo(path)
+
+        def writer():
+            with open(path, "wb") as f:
+                f.write(content)
+        thread = threading.Thread(target=writer, daemon=True)
+        thread.start()
+        context.extra["thread"] = thread
+    return setup
+
+
+def hold_open_for_writing(name):
+    """Another process keeps the file open for writing while quillo runs."""
+    def setup(context):
+        path = os.path.join(context.folder, name)
+        holder = subprocess.Popen(
+            ["python3", "-c", "import sys,time; f=open(sys.argv[1],'ab'); print(1,flush=True); time.sleep(60)", path],
+            stdout=subprocess.PIPE)
+        holder.stdout.readline()
+        context.extra["holder"] = holder
+    return setup
+
+
+def stop_holder(context):
+    context.extra["holder"].kill()
+    context.extra["holder"].wait()
+
+
+def run_to_file(path):
+    """Runs with standard output on `path` (such as /dev/full)."""
+    def run(context, command):
+        with open(path, "wb") as out:
+            done = subprocess.run(command, cwd=context.folder, stdin=subprocess.DEVNULL,
+                                  stdout=out, stderr=subprocess.PIPE, timeout=120)
+        return done.returncode, b"", done.stderr
+    return run
+
+
+def run_into_closed_pipe(context, command):
+    reader, writer = os.pipe()
+    os.close(reader)
+    try:
+        done = subprocess.run(command, cwd=context.folder, stdin=subprocess.DEVNULL,
+                              stdout=writer, stderr=subprocess.PIPE, timeout=120)
+    finally:
+        os.close(writer)
+    return done.returncode, b"", done.stderr
+
+
+def run_with_stdin(content):
+    def run(context, command):
+        done = subprocess.run(command, cwd=context.folder, input=content,
+                              capture_output=True, timeout=120)
+        return done.returncode, done.stdout, done.stderr
+    return run
+
+
+def limit_memory(megabytes):
+    def preexec():
+        limit = megabytes * 1024 * 1024
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    return preexec
+
+
+def hexed(data):
+    return b"".join(b"%02X " % b for b in data)
+
+
+BIG = b"a" * (LIMIT - 2) + b"\r\n"
+
+CASES = [
+    # Encoding from the command line.
+    Case("every escape form", [r"TEST\u263A-\u{41}\x{42}U+{43}&#x44;&#69;"],
+         bytes.fromhex("54455354E298BA2D4142434445")),
+    Case("hex output", ["-h", r"A\u263A"], b"41 E2 98 BA "),
+    Case("hex option after the text", [r"\u{1F600}", "--HEX"], b"F0 9F 98 80 "),
+    Case("rejected escapes pass through", [r"\u{41 \uZZZZ &#0; U+12 apples &#38"],
+         rb"\u{41 \uZZZZ &#0; U+12 apples &#38"),
+    Case("large code points keep all their bits", [r"U+{200000}&#2147483647;"],
+         bytes.fromhex("F888808080FDBFBFBFBFBF")),
+    Case("last input argument wins", ["abc", "xyz"], b"xyz"),
+    Case("settings are skipped", ["abc", "1+1=2"], b"abc"),
+    Case("a setting alone leads to the help text", ["1+1=2"], USAGE),
+    Case("quotes of the argument are removed", ["  'abc'  "], b"abc"),
+    Case("unimplemented options are text", ["-16"], b"-16"),
+
+    # Help, banner and exit codes.
+    Case("no arguments", [], USAGE),
+    Case("only options", ["-h"], USAGE),
+    Case("quiet alone writes nothing", ["-q"], b""),
+    Case("help ends the run", ["-?", "@missing"], USAGE),
+    Case("quiet before help", ["-q", "--help"], b""),
+    Case("help before quiet", ["/?", "-q"], USAGE),
+    Case("an empty argument is an empty text", [""], USAGE, platforms=LINUX),
+
+    # Input files.
+    Case("at sign alone", ["@"], error_report(b"Filename empty?"), code=1),
+    Case("quiet error report", ["-q", "@"], b"ERROR!\r\nFilename empty?", code=1),
+    Case("missing file", ["@missing.txt", "abc"], error_report(b"File missing? (missing.txt)"), code=1),
+    Case("folder", ["@sub"], error_report(b"File missing? (sub)"), code=1, setup=make_folder("sub")),
+    Case("file lines joined with CR LF", ["@in.txt"], b"A\xe2\x98\xba\r\nB\r\nC\r\n",
+         files={"in.txt": b"A\\u263A\nB\rC"}),
+    Case("file in hex", ["-h", "@in.txt"], b"C3 A9 0D 0A ", files={"in.txt": b"\xe9"}),
+    Case("file cut at NUL", ["@in.txt"], b"\xc3\xbf\xc3\xbeA\r\n", files={"in.txt": b"\xff\xfeA\x00B\x00"}),
+    Case("empty file", ["@in.txt"], USAGE, files={"in.txt": b""}),
+    Case("file text replaced by a later argument", ["@in.txt", "x"], b"x", files={"in.txt": b"file"}),
+    Case("file of exactly the limit", ["@big.txt"], BIG, files={"big.txt": BIG}),
+    Case("file one byte over the limit", ["@big.txt"], error_report(b"Filesize to large? (big.txt)"),
+         code=1, files={"big.txt": BIG + b"x"}),
+    Case("5 GiB sparse file", ["@huge.bin"], error_report(b"Filesize to large? (huge.bin)"),
+         code=1, setup=make_sparse("huge.bin", 5 << 30)),
+    Case("blank before the file name is part of it", ["@ in.txt"],
+         error_report(b"File missing? ( in.txt)"), code=1, files={"in.txt": b"x"}),
+
+    # Linux: pipes, FIFOs, devices and files that cannot be opened or written.
+    Case("FIFO", ["@fifo"], b"A\xe2\x98\xba\r\n", platforms=LINUX, setup=feed_fifo("fifo", b"A\\u263A")),
+    Case("FIFO over the limit", ["@fifo"], error_report(b"Filesize to large? (fifo)"), code=1,
+         platforms=LINUX, setup=feed_fifo("fifo", BIG + b"xy")),
+    Case("standard input as a file", ["@/dev/stdin"], b"A\xe2\x98\xba\r\n", platforms=LINUX,
+         run=run_with_stdin(b"A\\u263A")),
+    Case("socket file cannot be opened", ["@sub/../sock", "never"], b"", open_failure("sock", errno.ENXIO),
+         code=1, platforms=LINUX, setup=make_socket("sock"), teardown=close_socket),
+    Case("file held open for writing", ["@held.txt"], b"",
+         lambda c: (b"File open error\r\nCannot open file \"" + os.path.join(c.folder, "held.txt").encode()
+                    + b"\". The file is open for writing in another process.\r\n\r\n"),
+         code=1, platforms=LINUX, files={"held.txt": b"abc"},
+         setup=hold_open_for_writing("held.txt"), teardown=stop_holder),
+    Case("full device", ["abc"], None, b"Write error\r\nNo space left on device.\r\n\r\n", code=1,
+         platforms=LINUX, run=run_to_file("/dev/full")),
+    Case("closed pipe", ["@big.txt"], None, b"Write error\r\nBroken pipe.\r\n\r\n", code=1,
+         platforms=LINUX, files={"big.txt": BIG}, run=run_into_closed_pipe),
+    Case("out of memory while loading", ["@big.txt"], b"", b"Out of memory\r\nOut of memory.\r\n\r\n", code=1,
+         platforms=LINUX, files={"big.txt": b"\n" * (LIMIT - 1)}, preexec=limit_memory(16)),
+]
