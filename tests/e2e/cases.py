@@ -58,6 +58,7 @@ class Case:
     teardown: Optional[Callable] = None
     run: Optional[Callable] = None  # (context, command) -> (code, out, err)
     preexec: Optional[Callable] = None
+    sanitizers: bool = True  # False: the sanitizers' runtime cannot live under the case's limits
 
 
 def error_report(reason):
@@ -234,5 +235,5 @@ CASES = [
     Case("closed pipe", ["@big.txt"], None, b"Write error\r\nBroken pipe.\r\n\r\n", code=1,
          platforms=LINUX, files={"big.txt": BIG}, run=run_into_closed_pipe),
     Case("out of memory while loading", ["@big.txt"], b"", b"Out of memory\r\nOut of memory.\r\n\r\n", code=1,
-         platforms=LINUX, files={"big.txt": b"\n" * (LIMIT - 1)}, preexec=limit_memory(16)),
+         platforms=LINUX, files={"big.txt": b"\n" * (LIMIT - 1)}, preexec=limit_memory(16), sanitizers=False),
 ]
