@@ -1,0 +1,87 @@
+// Helpers shared by the fuzz targets: running the encoder through a sink of a
+// chosen size, and reporting a mismatch with its input as hex.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "encoder/OutputSink.h"
+#include "encoder/Scanner.h"
+
+namespace fuzz {
+
+// The smallest buffer an OutputSink may have.
+inline constexpr size_t kMinSinkSize = 2 * kMaxPieceSize;
+
+inline std::string_view AsText(const uint8_t* data, size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// "5C 75 7B" for the bytes \u{.
+inline std::string ToHex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char c : bytes) {
+    if (!text.empty()) text += ' ';
+    text += kDigits[c >> 4];
+    text += kDigits[c & 15];
+  }
+  return text;
+}
+
+// Prints what disagreed, with the input as hex, and aborts so that libFuzzer
+// (or the replay) stops on it.
+[[noreturn]] inline void Mismatch(const char* what, std::string_view input, std::string_view expected,
+                                  std::string_view actual) {
+  std::fprintf(stderr,
+               "\n*** MISMATCH: %s\n"
+               "input    (%zu bytes): %s\n"
+               "expected (%zu bytes): %s\n"
+               "actual   (%zu bytes): %s\n",
+               what, input.size(), ToHex(input).c_str(), expected.size(), ToHex(expected).c_str(), actual.size(),
+               ToHex(actual).c_str());
+  std::abort();
+}
+
+inline void Expect(const char* what, std::string_view input, std::string_view expected, std::string_view actual) {
+  if (expected != actual) Mismatch(what, input, expected, actual);
+}
+
+inline void ExpectValue(const char* what, std::string_view input, int64_t expected, int64_t actual) {
+  if (expected != actual) Mismatch(what, input, std::to_string(expected), std::to_string(actual));
+}
+
+// A property of one output that must hold; `input` is printed when it fails.
+inline void Require(bool holds, const char* what, std::string_view input, std::string_view output) {
+  if (!holds) Mismatch(what, input, "(property)", output);
+}
+
+// Encodes `text` through a sink of exactly `bufferSize` bytes allocated on its
+// own, so that AddressSanitizer sees a store past its end, and collects what
+// every drain hands on. Checks at every drain that the encoder kept its write
+// position inside the buffer.
+inline std::string EncodeThroughSink(std::string_view text, bool hexOutput, bool acceptEscapes, size_t bufferSize) {
+  struct Collected {
+    std::string bytes;
+    std::string_view input;
+  } collected{{}, text};
+  const std::unique_ptr<char[]> buffer(new char[bufferSize]);
+  auto collect = [](OutputSink& sink) {
+    auto* into = static_cast<Collected*>(sink.context);
+    Require(sink.begin <= sink.pos && sink.pos <= sink.end, "sink position outside its buffer", into->input,
+            into->bytes);
+    into->bytes.append(sink.begin, sink.pos);
+    sink.pos = sink.begin;
+  };
+  OutputSink sink{buffer.get(), buffer.get(), buffer.get() + bufferSize, collect, &collected};
+  EncodeText(text, hexOutput, acceptEscapes, sink);
+  collect(sink);
+  return collected.bytes;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,71 @@
+// The loader's NUL cut and line re-joining against the reference steps, and
+// the properties of every loaded text: a CR only directly before an LF, an LF
+// only directly after a CR, no NUL, CR LF at the end unless empty, and no other
+// byte changed.
+// Input: the bytes of a file.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/LineJoin.h"
+#include "fuzz/FuzzSupport.h"
+#include "tests/oracle/Oracle.h"
+
+namespace {
+
+std::string WithoutLineEnds(std::string_view text) {
+  std::string rest;
+  for (char c : text) {
+    if (c != '\r' && c != '\n') rest += c;
+  }
+  return rest;
+}
+
+void CheckLoadedText(std::string_view fileBytes, std::string_view loaded) {
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    fuzz::Require(loaded[i] != '\0', "a NUL in the loaded text", fileBytes, loaded);
+    if (loaded[i] == '\r') {
+      fuzz::Require(i + 1 < loaded.size() && loaded[i + 1] == '\n', "a CR not followed by LF", fileBytes, loaded);
+    }
+    if (loaded[i] == '\n') {
+      fuzz::Require(i > 0 && loaded[i - 1] == '\r', "an LF not after a CR", fileBytes, loaded);
+    }
+  }
+  fuzz::Require(loaded.empty() || loaded.ends_with("\r\n"), "the loaded text does not end in CR LF", fileBytes,
+                loaded);
+  const std::string_view beforeNul = fileBytes.substr(0, fileBytes.find('\0'));
+  fuzz::Require(WithoutLineEnds(loaded) == WithoutLineEnds(beforeNul), "a byte other than a line end changed",
+                fileBytes, loaded);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view fileBytes = fuzz::AsText(data, size);
+  const std::string expected = oracle::LoadedText(fileBytes);
+  CheckLoadedText(fileBytes, expected);
+
+  const std::string joined = JoinLines(fileBytes);
+  fuzz::Expect("JoinLines", fileBytes, expected, joined);
+  CheckLoadedText(fileBytes, joined);
+
+  const size_t nul = fileBytes.find('\0');
+  const size_t length = nul == std::string_view::npos ? size : nul;
+  fuzz::ExpectValue("LengthBeforeNul", fileBytes, static_cast<int64_t>(length),
+                    static_cast<int64_t>(LengthBeforeNul(fileBytes)));
+  const std::string_view text = fileBytes.substr(0, length);
+  const size_t joinedLength = JoinedLength(text);
+  fuzz::ExpectValue("JoinedLength", fileBytes, static_cast<int64_t>(expected.size()),
+                    static_cast<int64_t>(joinedLength));
+
+  // In place, in a buffer of exactly the joined length, as the loader does it.
+  if (joinedLength >= length) {
+    const std::unique_ptr<char[]> buffer(new char[joinedLength == 0 ? 1 : joinedLength]);
+    if (length > 0) std::memcpy(buffer.get(), text.data(), length);
+    JoinLinesInPlace(buffer.get(), length, joinedLength);
+    fuzz::Expect("JoinLinesInPlace", fileBytes, expected, std::string_view(buffer.get(), joinedLength));
+  }
+  return 0;
+}

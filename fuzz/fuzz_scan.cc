@@ -1,0 +1,22 @@
+// The encoder against the step-by-step reference scan, raw and hex.
+// Input: one configuration byte that sizes the two output buffers (so that
+// drains fall at every position of the output), then the text.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/FuzzSupport.h"
+#include "tests/oracle/Oracle.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const uint8_t config = data[0];
+  const std::string_view text = fuzz::AsText(data + 1, size - 1);
+  const size_t rawBuffer = fuzz::kMinSinkSize + config;
+  const size_t hexBuffer = fuzz::kMinSinkSize + static_cast<uint8_t>(config * 37 + 11);
+
+  fuzz::Expect("raw output differs from the reference scan", text, oracle::EncodeInput(text, false, true),
+               fuzz::EncodeThroughSink(text, false, true, rawBuffer));
+  fuzz::Expect("hex output differs from the reference scan", text, oracle::EncodeInput(text, true, true),
+               fuzz::EncodeThroughSink(text, true, true, hexBuffer));
+  return 0;
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
+
+Each file is named after the SHA-1 of its bytes, so running this again only
+adds what is new. Inputs found by fuzzing are kept beside these."""
+import hashlib
+import os
+
+ESCAPES = [
+    rb"TEST\u263A-\u{41}\x{42}U+{43}&#x44;&#69;", rb"\u25A0", rb"U+0041", rb"\x{5D0}", rb"U+{12345}",
+    rb"\u[263A]", rb"\x[5D0]", rb"&#x5408;", rb"&#21512;", rb"&#X41;", rb"\u12345", rb"\u0041BC", rb"\u12",
+    rb"\u1", rb"ab\u4", rb"&#1;", rb"\u{}", rb"\uZZZZ", rb"\uZZ", rb"&#0;", rb"&#x;", rb"\u{41", rb"&#38",
+    rb"U+12 apples", rb"\u\u0041", rb"\u{\u0041}", rb"u+0041", rb"\U0041", rb"\u{000000041}", rb"U+{100000000}",
+    rb"U+{80000000}", rb"U+{7FFFFFFF}", rb"U+{110000}", rb"U+{200000}", rb"U+{3FFFFFF}", rb"U+{4000000}",
+    rb"\uD800", rb"\u{7F}", rb"\u{80}", rb"\u{7FF}", rb"\u{800}", rb"\u{FFFF}", rb"\u{10000}", rb"\u{fffd}",
+    rb"U+{ 41}", rb"\u{+41}", rb"&# 65;", rb"&#+65;", rb"&#0065;", rb"&#$41;", rb"&#0x41;", rb"&#65 ;",
+    rb"&#-65;", rb"&#2147483647;", rb"&#2147483648;", rb"&#x{41};", rb"\u{41}}", rb"&#128512;", rb"\u0000",
+    rb"&#-$FFFFFFFF;", rb"&# X41;", rb"\x[41]\x[42]]", rb"&#;&#x41;", rb"\u{41;}&#1}",
+    b"\xe9\x80\xff A\\u00e9 caf\xe9", b"\\u{" * 20, b"&#1" * 20, b"\\x[" * 20, b"U+{" * 20, b"&#x" * 20,
+    b"&#" * 20, b"abc\r\ndef\n\\u{1F600}\r", b"x" * 100 + b"\\u263A" + b"\xe9" * 50,
+]
+DECIMALS = [
+    b"65", b" 65", b"+65", b"-65", b"0065", b"$41", b"0x41", b"0X41", b"x41", b"X41", b"65 ", b"2147483647",
+    b"2147483648", b"-2147483648", b"-2147483649", b"214748364", b"2147483650", b"21512", b"128512", b"", b"-",
+    b"+", b"$", b"0x", b"- 65", b"+-65", b"-$FFFFFFFF", b"$100000000", b"$0000000041", b"-x80000000", b"   1",
+    b"1e3",
+]
+HEXES = [
+    b"", b"0", b"1F", b"1f", b"001F", b"7FFFFFFF", b"80000000", b"FFFFFFFF", b"00000000FFFFFFFF", b"100000000",
+    b" 1F", b"1F ", b"-1", b"$1F", b"0x1F", b"G", b"fffd", b"10FFFF", b"200000", b"0FFFFFFF0", b"0FFFFFFF",
+]
+FILES = [
+    b"", b"\x00abc", b"\r\n", b"abc", b"a\nb", b"a\rb", b"a\r\nb\r\n", b"a\n\rb", b"A\x00B", b"\xef\xbb\xbfx",
+    b"\xff\xfe\x41\x00", b"\r\r\n", b"\n\n", b"\r", b"\n", b"a \t\x1a", b"line1\nline2\r\nline3\rline4",
+    b"\r\n\r\n\n\r\r",
+]
+COMMAND_LINES = [
+    b"prog a b", b'prog  "a b"  c', b'prog a"b c"d', b'prog "" a', b'prog "" "" a', b'prog ""a', b'prog a""b',
+    b'prog a ""', b'prog a "', b'prog "a', b'prog "a b', b"prog a\tb\x01c\x1fd", b'prog "a\x01b"',
+    b'prog a\\b "c\\"', b"prog 'a b'", b'prog """a"', b'prog """"', b'prog """ a"',
+    b'"C:\\Program Files\\q.exe" -h \\u263A', b"", b"prog", b"prog a\x00b c", b"prog \xe9\xa0 b",
+    b'prog \x81" b', b'prog "\x81"" b"', b"prog a \x81", b'prog "  x  " \'y\' @file', b'q -q "@ name" "1+1=2"',
+]
+# (character, start from 1, case-insensitive, text)
+SEARCHES = [
+    (b"c", 4, 0, b"abcabc"), (b"c", 3, 0, b"abc"), (b"a", 2, 0, b"abc"), (b"a", 4, 0, b"abc"), (b"a", 1, 0, b""),
+    (b"y", 1, 1, b"xYz"), (b"A", 1, 1, b"abc"), (b"}", 3, 1, b"{41}{42}"), (b"\xe9", 1, 1, b"ab\xc9"),
+    (b"\xff", 1, 1, b"a\x9f"), (b"\x9a", 1, 1, b"\x8a"),
+]
+
+
+def write(target, inputs):
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    for data in inputs:
+        with open(os.path.join(folder, hashlib.sha1(data).hexdigest()[:16]), "wb") as out:
+            out.write(data)
+
+
+# The targets that take configuration bytes in front of the text get varied ones.
+write("fuzz_scan", [bytes([i * 53 % 256]) + e for i, e in enumerate(ESCAPES)] + [b"\x00", b"\xff"])
+write("fuzz_hex_rendering", [bytes([i * 29 % 256, i % 4]) + e for i, e in enumerate(ESCAPES)])
+write("fuzz_latin1", [bytes([i * 71 % 256]) + e for i, e in enumerate(ESCAPES)] + [bytes([7]) + bytes(range(256))])
+write("fuzz_hex_to_int", HEXES)
+write("fuzz_decimal", DECIMALS)
+write("fuzz_find_char", [c + bytes([(s - 1) | (0x80 if nc else 0)]) + t for c, s, nc, t in SEARCHES])
+write("fuzz_command_line", COMMAND_LINES)
+write("fuzz_line_join", FILES)
