@@ -1,0 +1,56 @@
+// The encoder alone: EncodeText over an 8 MiB text into a reused 64 KiB buffer
+// whose drain only counts and forgets the bytes, so no I/O is measured.
+// Throughput is in bytes of input per second.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/BenchCorpora.h"
+#include "encoder/Scanner.h"
+
+namespace {
+
+constexpr size_t kSinkSize = 64 * 1024;
+
+void DrainAndCount(OutputSink& sink) {
+  *static_cast<size_t*>(sink.context) += static_cast<size_t>(sink.pos - sink.begin);
+  benchmark::ClobberMemory();  // the bytes count as read
+  sink.pos = sink.begin;
+}
+
+void BM_Encode(benchmark::State& state, BenchCorpus corpus, bool hexOutput) {
+  const std::string& text = BenchCorpusText(corpus);
+  std::vector<char> buffer(kSinkSize);
+  size_t written = 0;
+  OutputSink sink{buffer.data(), buffer.data(), buffer.data() + buffer.size(), DrainAndCount, &written};
+  for (auto _ : state) {
+    EncodeText(text, hexOutput, true, sink);
+    DrainAndCount(sink);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  // Output bytes per input byte: shows what the corpus asks of the writer.
+  state.counters["out/in"] = static_cast<double>(written) / static_cast<double>(state.iterations() * text.size());
+}
+
+// Share of the bytes 0x80-0xFF, to show that the corpus is what its name says.
+void BM_EncodeLatin1(benchmark::State& state, bool hexOutput) {
+  BM_Encode(state, BenchCorpus::kLatin1Heavy, hexOutput);
+  size_t high = 0;
+  for (unsigned char c : BenchCorpusText(BenchCorpus::kLatin1Heavy)) high += c >> 7;
+  state.counters["high%"] = 100.0 * static_cast<double>(high) / static_cast<double>(kBenchCorpusSize);
+}
+
+#define QUILLO_ENCODE_BENCH(name, corpus)                                                   \
+  BENCHMARK_CAPTURE(BM_Encode, name##_raw, corpus, false)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_Encode, name##_hex, corpus, true)->Unit(benchmark::kMillisecond)
+
+QUILLO_ENCODE_BENCH(PlainAscii, BenchCorpus::kPlainAscii);
+BENCHMARK_CAPTURE(BM_EncodeLatin1, Latin1Heavy_raw, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeLatin1, Latin1Heavy_hex, true)->Unit(benchmark::kMillisecond);
+QUILLO_ENCODE_BENCH(EscapeDenseU, BenchCorpus::kEscapeDenseU);
+QUILLO_ENCODE_BENCH(EscapeDenseRefs, BenchCorpus::kEscapeDenseRefs);
+QUILLO_ENCODE_BENCH(Mixed, BenchCorpus::kMixed);
+QUILLO_ENCODE_BENCH(UnclosedOpeners, BenchCorpus::kUnclosedOpeners);
+QUILLO_ENCODE_BENCH(FarClosers, BenchCorpus::kFarClosers);
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The loader's work after the read: the NUL cut and the re-joining of lines
+// with CR LF, in place, on 8 MiB of text. Each iteration starts again from the
+// text as read (the copy back is not timed). Throughput is in bytes of input.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/LineJoin.h"
+#include "bench/BenchCorpora.h"
+
+namespace {
+
+void BM_LoaderJoin(benchmark::State& state, BenchCorpus corpus) {
+  const std::string& text = BenchCorpusText(corpus);
+  const size_t joined = JoinedLength(text);
+  std::vector<char> buffer(joined);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(buffer.data(), text.data(), text.size());
+    state.ResumeTiming();
+    const size_t length = LengthBeforeNul(std::string_view(buffer.data(), text.size()));
+    const size_t joinedLength = JoinedLength(std::string_view(buffer.data(), length));
+    JoinLinesInPlace(buffer.data(), length, joinedLength);
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["growth%"] = 100.0 * static_cast<double>(joined - text.size()) / static_cast<double>(text.size());
+}
+
+// The three steps one by one, to see which one holds the time.
+void BM_LengthBeforeNul(benchmark::State& state, BenchCorpus corpus) {
+  const std::string& text = BenchCorpusText(corpus);
+  for (auto _ : state) benchmark::DoNotOptimize(LengthBeforeNul(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_JoinedLength(benchmark::State& state, BenchCorpus corpus) {
+  const std::string& text = BenchCorpusText(corpus);
+  for (auto _ : state) benchmark::DoNotOptimize(JoinedLength(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_JoinLinesInPlace(benchmark::State& state, BenchCorpus corpus) {
+  const std::string& text = BenchCorpusText(corpus);
+  const size_t joined = JoinedLength(text);
+  std::vector<char> buffer(joined);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(buffer.data(), text.data(), text.size());
+    state.ResumeTiming();
+    JoinLinesInPlace(buffer.data(), text.size(), joined);
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+#define QUILLO_JOIN_BENCH(name, corpus)                                                                 \
+  BENCHMARK_CAPTURE(BM_LoaderJoin, name, corpus)->Unit(benchmark::kMillisecond);                      \
+  BENCHMARK_CAPTURE(BM_LengthBeforeNul, name, corpus)->Unit(benchmark::kMillisecond);                 \
+  BENCHMARK_CAPTURE(BM_JoinedLength, name, corpus)->Unit(benchmark::kMillisecond);                    \
+  BENCHMARK_CAPTURE(BM_JoinLinesInPlace, name, corpus)->Unit(benchmark::kMillisecond)
+
+QUILLO_JOIN_BENCH(ShortLinesLf, BenchCorpus::kShortLinesLf);
+QUILLO_JOIN_BENCH(ShortLinesCrLf, BenchCorpus::kShortLinesCrLf);
+QUILLO_JOIN_BENCH(ProseLinesLf, BenchCorpus::kProseLinesLf);
+
+}  // namespace
