@@ -18,3 +18,7 @@ int32_t DecimalReferenceValue(std::string_view text);
 // `hexOutput` is set. With `acceptEscapes` clear, escapes pass unchanged.
 // Linear in the length of `text` on every input.
 void EncodeText(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink);
+
+// The same bytes by the portable path alone, without vector instructions; the
+// tests hold the two against each other.
+void EncodeTextScalar(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink);

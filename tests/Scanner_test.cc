@@ -10,7 +10,8 @@ namespace {
 
 // Collects what the encoder writes, through a buffer of `bufferSize` bytes so
 // that drains fall at many different places.
-std::string Encode(std::string_view text, bool hex = false, size_t bufferSize = 4096) {
+std::string Encode(std::string_view text, bool hex = false, size_t bufferSize = 4096,
+                   decltype(&EncodeText) encode = &EncodeText) {
   struct Collector {
     std::string bytes;
   } collector;
@@ -21,7 +22,7 @@ std::string Encode(std::string_view text, bool hex = false, size_t bufferSize = 
                     s.pos = s.begin;
                   },
                   &collector};
-  EncodeText(text, hex, true, sink);
+  encode(text, hex, true, sink);
   collector.bytes.append(sink.begin, sink.pos);
   return collector.bytes;
 }
@@ -120,11 +121,39 @@ const Case kCases[] = {
 };
 
 TEST(Scanner, EncodesEveryCaseRawAndHex) {
-  for (const Case& c : kCases) {
-    const std::string expected = c.expected == "=" ? std::string(c.input) : FromHex(c.expected);
-    EXPECT_EQ(ToHex(Encode(c.input)), ToHex(expected)) << "input: " << c.input;
-    // Hex mode renders exactly the raw bytes: pairs, each followed by a blank.
-    EXPECT_EQ(Encode(c.input, true), HexPairs(expected)) << "input: " << c.input;
+  for (auto encode : {&EncodeText, &EncodeTextScalar}) {
+    for (const Case& c : kCases) {
+      const std::string expected = c.expected == "=" ? std::string(c.input) : FromHex(c.expected);
+      // The same case after plain text, so the vector path meets it inside a
+      // block as well as at the start of the text.
+      const std::string padded = std::string(21, 'p') + c.input;
+      const std::string paddedExpected = std::string(21, 'p') + expected;
+      EXPECT_EQ(ToHex(Encode(c.input, false, 4096, encode)), ToHex(expected)) << "input: " << c.input;
+      EXPECT_EQ(ToHex(Encode(padded, false, 4096, encode)), ToHex(paddedExpected)) << "input: " << c.input;
+      // Hex mode renders exactly the raw bytes: pairs, each followed by a blank.
+      EXPECT_EQ(Encode(c.input, true, 4096, encode), HexPairs(expected)) << "input: " << c.input;
+    }
+  }
+}
+
+TEST(Scanner, VectorAndScalarPathsGiveTheSameBytes) {
+  // Random texts made of the pieces escapes are built from.
+  const char* pieces[] = {"\\u", "\\x", "U+", "&#", "{", "}", "[", "]", ";", "x", "X", "0", "7",
+                          "F", "a", "41", "263A", " ", "+", "-", "$", "\xE9", "\xFF", "U", "\\",
+                          "&", "#", "\r\n", "zz", "10FFFF", "2147483647"};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const size_t count = next() % 60;
+    for (size_t i = 0; i < count; ++i) text += pieces[next() % std::size(pieces)];
+    for (bool hex : {false, true}) {
+      EXPECT_EQ(Encode(text, hex, 4096, &EncodeText), Encode(text, hex, 4096, &EncodeTextScalar))
+          << ToHex(text);
+    }
   }
 }
 

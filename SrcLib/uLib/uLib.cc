@@ -5,34 +5,6 @@
 
 #include "platform/Platform.h"
 
-namespace {
-// Value 0-15 of a hex digit, or -1.
-int HexDigitValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c |= 0x20;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-}  // namespace
-
-bool ReadHexDigits(std::string_view text, uint32_t* value) {
-  if (text.empty()) return false;
-  uint32_t v = 0;
-  for (unsigned char c : text) {
-    const int digit = HexDigitValue(c);
-    // One more digit on a value above 0x0FFFFFFF would reach 2^32.
-    if (digit < 0 || v > 0x0FFFFFFFu) return false;
-    v = v * 16 + static_cast<uint32_t>(digit);
-  }
-  *value = v;
-  return true;
-}
-
-int32_t HexToInt(std::string_view text) {
-  uint32_t value;
-  return ReadHexDigits(text, &value) ? static_cast<int32_t>(value) : -1;
-}
-
 std::string_view Dequote(std::string_view text) {
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);

@@ -6,13 +6,32 @@
 #include <string>
 #include <string_view>
 
-// Value of `text` read as hex digits (any case, any number of leading zeros),
-// as a signed 32-bit number: "80000000" gives INT32_MIN and "FFFFFFFF" gives -1.
-// -1 also when the text is empty, holds any other byte, or reaches 2^32.
-int32_t HexToInt(std::string_view text);
+// Reads `text` as hex digits (any case, any number of leading zeros) into a
+// 32-bit value; false when it is empty, holds any other byte, or reaches 2^32.
+inline bool ReadHexDigits(std::string_view text, uint32_t* value) {
+  if (text.empty()) return false;
+  uint32_t v = 0;
+  for (char c : text) {
+    uint32_t digit = static_cast<unsigned char>(c) - '0';
+    if (digit > 9) {
+      digit = (static_cast<unsigned char>(c) | 0x20u) - 'a';
+      if (digit > 5) return false;
+      digit += 10;
+    }
+    // One more digit on a value above 0x0FFFFFFF would reach 2^32.
+    if (v > 0x0FFFFFFFu) return false;
+    v = v * 16 + digit;
+  }
+  *value = v;
+  return true;
+}
 
-// The same reading, telling a failure (false) apart from the value 0xFFFFFFFF.
-bool ReadHexDigits(std::string_view text, uint32_t* value);
+// Value of `text` read as hex digits, as a signed 32-bit number: "80000000"
+// gives INT32_MIN and "FFFFFFFF" gives -1. -1 also when ReadHexDigits fails.
+inline int32_t HexToInt(std::string_view text) {
+  uint32_t value;
+  return ReadHexDigits(text, &value) ? static_cast<int32_t>(value) : -1;
+}
 
 // `text` without leading and trailing bytes 0x00-0x20, then without one pair of
 // enclosing quotes (both '"' or both '\'') if at least two bytes remain.
