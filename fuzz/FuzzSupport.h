@@ -61,11 +61,14 @@ inline void Require(bool holds, const char* what, std::string_view input, std::s
   if (!holds) Mismatch(what, input, "(property)", output);
 }
 
-// Encodes `text` through a sink of exactly `bufferSize` bytes allocated on its
-// own, so that AddressSanitizer sees a store past its end, and collects what
+// Encodes `text` with `encode` (the product's EncodeText unless told otherwise)
+// through a sink of exactly `bufferSize` bytes allocated on its own, so that AddressSanitizer sees a store past its end, and collects what
 // every drain hands on. Checks at every drain that the encoder kept its write
 // position inside the buffer.
-inline std::string EncodeThroughSink(std::string_view text, bool hexOutput, bool acceptEscapes, size_t bufferSize) {
+using Encoder = void (*)(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink);
+
+inline std::string EncodeThroughSink(std::string_view text, bool hexOutput, bool acceptEscapes, size_t bufferSize,
+                                     Encoder encode = EncodeText) {
   struct Collected {
     std::string bytes;
     std::string_view input;
@@ -79,7 +82,7 @@ inline std::string EncodeThroughSink(std::string_view text, bool hexOutput, bool
     sink.pos = sink.begin;
   };
   OutputSink sink{buffer.get(), buffer.get(), buffer.get() + bufferSize, collect, &collected};
-  EncodeText(text, hexOutput, acceptEscapes, sink);
+  encode(text, hexOutput, acceptEscapes, sink);
   collect(sink);
   return collected.bytes;
 }

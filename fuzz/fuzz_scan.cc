@@ -1,8 +1,10 @@
-// The encoder against the step-by-step reference scan, raw and hex.
+// The encoder, its vector path and its portable path alone, against the
+// step-by-step reference scan, raw and hex.
 // Input: one configuration byte that sizes the two output buffers (so that
 // drains fall at every position of the output), then the text.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "fuzz/FuzzSupport.h"
 #include "tests/oracle/Oracle.h"
@@ -14,9 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t rawBuffer = fuzz::kMinSinkSize + config;
   const size_t hexBuffer = fuzz::kMinSinkSize + static_cast<uint8_t>(config * 37 + 11);
 
-  fuzz::Expect("raw output differs from the reference scan", text, oracle::EncodeInput(text, false, true),
+  const std::string raw = oracle::EncodeInput(text, false, true);
+  const std::string hex = oracle::EncodeInput(text, true, true);
+  fuzz::Expect("raw output differs from the reference scan", text, raw,
                fuzz::EncodeThroughSink(text, false, true, rawBuffer));
-  fuzz::Expect("hex output differs from the reference scan", text, oracle::EncodeInput(text, true, true),
+  fuzz::Expect("hex output differs from the reference scan", text, hex,
                fuzz::EncodeThroughSink(text, true, true, hexBuffer));
+  // The portable path alone, with the buffer sizes swapped.
+  fuzz::Expect("scalar raw output differs from the reference scan", text, raw,
+               fuzz::EncodeThroughSink(text, false, true, hexBuffer, EncodeTextScalar));
+  fuzz::Expect("scalar hex output differs from the reference scan", text, hex,
+               fuzz::EncodeThroughSink(text, true, true, rawBuffer, EncodeTextScalar));
   return 0;
 }
