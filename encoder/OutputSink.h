@@ -5,16 +5,17 @@
 
 #include <cstddef>
 
-// The most bytes one piece can take: six UTF-8 bytes rendered as hex pairs,
-// plus slack for the word-sized stores of the fast loops.
-inline constexpr size_t kMaxPieceSize = 6 * 3 + 8;
+// The most bytes the encoder writes between two looks at the room left: up to
+// 15 ordinary bytes and one escape, all as hex (six characters for a byte from
+// 0x80, eighteen for a six-byte code point), plus slack for word-sized stores.
+// A sink's buffer must hold at least this much.
+inline constexpr size_t kMaxPieceSize = 15 * 6 + 18 + 8;
 
 struct OutputSink {
   char* begin = nullptr;
   char* pos = nullptr;  // next free byte
   char* end = nullptr;
-  // Hands [begin, pos) on and resets pos to begin. The buffer must hold at
-  // least 2 * kMaxPieceSize bytes.
+  // Hands [begin, pos) on and resets pos to begin.
   void (*drain)(OutputSink& sink) = nullptr;
   void* context = nullptr;  // for the drain's own use
 };

@@ -7,12 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "encoder/Escapes.h"
 #include "encoder/OutputSink.h"
-
-// Value of the text between "&#" and ";" of a decimal reference: leading
-// blanks, an optional sign, then decimal digits, or hex digits after "$", "x"
-// or "0x". A "-" negates (in 32 bits). 0 when the text is not such a number.
-int32_t DecimalReferenceValue(std::string_view text);
 
 // Encodes `text` into `sink`, every output byte as a hex pair and a blank when
 // `hexOutput` is set. With `acceptEscapes` clear, escapes pass unchanged.

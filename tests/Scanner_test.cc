@@ -148,7 +148,7 @@ TEST(Scanner, VectorAndScalarPathsGiveTheSameBytes) {
   };
   for (int round = 0; round < 3000; ++round) {
     std::string text;
-    const size_t count = next() % 60;
+    const size_t count = next() % (round % 10 == 0 ? 400 : 60);
     for (size_t i = 0; i < count; ++i) text += pieces[next() % std::size(pieces)];
     for (bool hex : {false, true}) {
       EXPECT_EQ(Encode(text, hex, 4096, &EncodeText), Encode(text, hex, 4096, &EncodeTextScalar))
@@ -169,7 +169,7 @@ TEST(Scanner, OutputDoesNotDependOnWhereTheBufferDrains) {
   for (int i = 0; i < 40; ++i) text += "ab\xE9\\u263A U+{1F600}&#x5408;&#21512;\\x[5D0]\\u{41\xFF";
   const std::string raw = Encode(text, false, 1 << 16);
   const std::string hex = Encode(text, true, 1 << 16);
-  for (size_t size : {64, 65, 77, 100, 129, 255}) {
+  for (size_t size : {kMaxPieceSize, kMaxPieceSize + 1, kMaxPieceSize + 13, size_t{200}, size_t{255}}) {
     EXPECT_EQ(Encode(text, false, size), raw) << "buffer " << size;
     EXPECT_EQ(Encode(text, true, size), hex) << "buffer " << size;
   }
