@@ -97,10 +97,10 @@ def run_output(command: str) -> bytes:
     return done.stdout
 
 
-def write_corpora(folder: str, size: int) -> dict:
+def write_corpora(folder: str, size: int, names) -> dict:
     os.makedirs(folder, exist_ok=True)
     files = {}
-    for name in corpora.CORPORA:
+    for name in names:
         path = os.path.join(folder, f"{name}.txt")
         with open(path, "wb") as f:
             f.write(corpora.make_corpus(name, size))
@@ -206,6 +206,7 @@ def main() -> int:
     parser.add_argument("--results", required=True, help="folder for the report, summary and plots")
     parser.add_argument("--scaling", action="store_true", help="also time 64 KiB, 1 MiB and 8 MiB")
     parser.add_argument("--corpora", default=",".join(corpora.CORPORA), help="comma-separated corpus names")
+    parser.add_argument("--label", help="what is measured, for the report (default: the commit of this tree)")
     parser.add_argument("--warmup", type=int, default=5)
     parser.add_argument("--min-runs", type=int, default=20)
     parser.add_argument("--rss-runs", type=int, default=3)
@@ -225,7 +226,7 @@ def main() -> int:
         return 1
 
     log(f"making {len(names)} corpora of {FULL_SIZE} bytes")
-    files = {n: p for n, p in write_corpora(os.path.join(args.work, str(FULL_SIZE)), FULL_SIZE).items() if n in names}
+    files = write_corpora(os.path.join(args.work, str(FULL_SIZE)), FULL_SIZE, names)
     summary = {"machine": machine_description(), "settings": vars(args), "corpora": {}}
 
     for name in names:
@@ -296,7 +297,7 @@ def main() -> int:
 
 
 def run_scaling(quillo: str, names, args) -> dict:
-    folders = {size: write_corpora(os.path.join(args.work, str(size)), size) for size in SCALING_SIZES}
+    folders = {size: write_corpora(os.path.join(args.work, str(size)), size, names) for size in SCALING_SIZES}
     scaling = {}
     for name in names:
         log(f"== scaling {name}")
@@ -323,8 +324,9 @@ def write_report(summary: dict, results: str) -> None:
     lines = [
         "# Whole-process comparison",
         "",
-        f"{machine['date']}; quillo at {machine['commit']}"
-        + (" with uncommitted product changes" if machine["product_changes"] else "")
+        f"{machine['date']}; "
+        + (summary["settings"]["label"] or f"quillo built from the tree at {machine['commit']}"
+           + (" with uncommitted product changes" if machine["product_changes"] else ""))
         + f"; {machine['cpu']}, {machine['cores']} cores (shared with other work, so timings are noisy),"
         f" {machine['memory_gib']} GiB, Linux {machine['kernel']}; {machine['hyperfine']},"
         f" {summary['settings']['warmup']} warmups, at least {summary['settings']['min_runs']} runs,"

@@ -5,8 +5,9 @@
 #   bench/compare.sh [--scaling] [--corpora ascii,latin1,...] [--warmup N] [--min-runs N]
 #
 # Builds the release binary in build/bench-release (or measures $QUILLO when
-# set), keeps corpora and raw hyperfine files in build/bench-compare and
-# writes the report and plots to bench/results.
+# set, described in the report by $QUILLO_LABEL), keeps corpora and raw
+# hyperfine files in build/bench-compare and writes the report and plots to
+# bench/results.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,4 +30,6 @@ fi
 # Debian's interpreter: the Python peers are timed with the one that runs this.
 python=python3
 [ -x /usr/bin/python3 ] && python=/usr/bin/python3
-exec "$python" bench/compare.py --quillo "$QUILLO" --work build/bench-compare --results bench/results "$@"
+label=()
+[ -n "${QUILLO_LABEL:-}" ] && label=(--label "$QUILLO_LABEL")
+exec "$python" bench/compare.py --quillo "$QUILLO" "${label[@]}" --work build/bench-compare --results bench/results "$@"

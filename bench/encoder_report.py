@@ -52,6 +52,7 @@ def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", default=os.path.join(REPO, "build/bench/bench/quillo_bench"))
     parser.add_argument("--repetitions", type=int, default=3)
+    parser.add_argument("--label", default="", help="what is measured, for the report")
     parser.add_argument("--results", default=os.path.join(HERE, "results"))
     parser.add_argument("extra", nargs="*", help="further flags for the benchmark binary (after --)")
     args = parser.parse_args()
@@ -75,11 +76,11 @@ def main() -> int:
     lines = [
         "# Encoder and line re-joining (Google Benchmark)",
         "",
-        f"{context.get('date', '')}; {context.get('num_cpus')} CPUs at {context.get('mhz_per_cpu')} MHz"
+        f"{context.get('date', '')}; {args.label + '; ' if args.label else ''}{context.get('num_cpus')} CPUs at {context.get('mhz_per_cpu')} MHz"
         f" (shared with other work: figures are noisy), Linux {platform.release()};"
         f" library built as {context.get('library_build_type', '?')};"
         f" medians of {args.repetitions} repetitions. 8 MiB of input, output into a reused 64 KiB buffer"
-        " that is never written anywhere. Rates are bytes of input per second (decimal units).",
+        " that is never written anywhere. Rates are bytes of input per second of CPU time (decimal units).",
         "",
         "| benchmark | CPU time per 8 MiB | wall time | input rate (per CPU second) | output bytes per input byte |",
         "|---|---|---|---|---|",
