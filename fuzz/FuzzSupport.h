@@ -15,8 +15,9 @@
 
 namespace fuzz {
 
-// The smallest buffer an OutputSink may have.
-inline constexpr size_t kMinSinkSize = 2 * kMaxPieceSize;
+// The smallest buffer an OutputSink may have: the targets test from exactly
+// this size up.
+inline constexpr size_t kMinSinkSize = kMaxPieceSize;
 
 inline std::string_view AsText(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
