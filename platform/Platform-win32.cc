@@ -1,0 +1,165 @@
+// The Win32 half of the platform layer: byte-oriented "A" calls on the
+// process's standard handles, no C run-time streams, so nothing is translated
+// on the way out.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "SrcLib/uLib/Failure.h"
+#include "app/CommandLine.h"
+#include "platform/Platform.h"
+
+namespace {
+HANDLE StdoutHandle = INVALID_HANDLE_VALUE;
+HANDLE StderrHandle = INVALID_HANDLE_VALUE;
+
+// A console takes a single WriteFile of tens of kilobytes badly on older
+// systems (it fails with ERROR_NOT_ENOUGH_MEMORY), so character devices get
+// the bytes in pieces of this size.
+constexpr DWORD kCharDeviceChunk = 16 * 1024;
+
+int WriteAll(HANDLE handle, std::string_view bytes) {
+  const DWORD chunk = GetFileType(handle) == FILE_TYPE_CHAR ? kCharDeviceChunk : 0x40000000;
+  while (!bytes.empty()) {
+    const DWORD size = static_cast<DWORD>(std::min<size_t>(bytes.size(), chunk));
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), size, &written, nullptr)) return static_cast<int>(GetLastError());
+    // A write that succeeds without taking a byte would loop for ever.
+    if (written == 0) return ERROR_WRITE_FAULT;
+    bytes.remove_prefix(written);
+  }
+  return 0;
+}
+
+bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
+
+// A fault in the program (an access violation, a stack overflow) would
+// otherwise end the process with the exception code as its exit code, or put
+// up the system's crash dialog: report it as an unforeseen failure instead.
+LONG WINAPI ReportUnhandledException(EXCEPTION_POINTERS* exception) {
+  // Built without allocating: the heap may be what broke.
+  static char message[64];
+  const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+  char* at = message;
+  auto put = [&](const char* piece) {
+    while (*piece && at < message + sizeof(message) - 1) *at++ = *piece++;
+  };
+  auto putHex = [&](uintptr_t value, int digits) {
+    for (int shift = (digits - 1) * 4; shift >= 0 && at < message + sizeof(message) - 1; shift -= 4) {
+      *at++ = "0123456789ABCDEF"[(value >> shift) & 0xF];
+    }
+  };
+  put("Exception ");
+  putHex(record->ExceptionCode, 8);
+  put(" at address ");
+  putHex(reinterpret_cast<uintptr_t>(record->ExceptionAddress), static_cast<int>(sizeof(void*)) * 2);
+  *at = '\0';
+  FailUnforeseen(kFailureOther, message);
+}
+}  // namespace
+
+void PlatformStart(int, char**) {
+  // No "insert a disk" or crash dialogs: every failure is a report and an exit code.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(ReportUnhandledException);
+  StdoutHandle = GetStdHandle(STD_OUTPUT_HANDLE);
+  StderrHandle = GetStdHandle(STD_ERROR_HANDLE);
+}
+
+std::vector<std::string> PlatformArguments() {
+  const char* line = GetCommandLineA();
+  return SplitCommandLine(line ? line : "", IsLeadByte);
+}
+
+void PlatformUpperCaseTable(unsigned char table[256]) {
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i);
+  CharUpperBuffA(reinterpret_cast<char*>(table), 256);
+}
+
+bool PlatformStdoutIsConsole() { return GetFileType(StdoutHandle) == FILE_TYPE_CHAR; }
+
+int PlatformWriteStdout(std::string_view bytes) { return WriteAll(StdoutHandle, bytes); }
+
+int PlatformWriteStderr(std::string_view bytes) {
+  std::string oem(bytes);
+  if (!oem.empty()) CharToOemBuffA(oem.data(), oem.data(), static_cast<DWORD>(oem.size()));
+  return WriteAll(StderrHandle, oem);
+}
+
+std::string PlatformErrorText(int error) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  if (length == 0 || !text) {
+    std::string unknown = "System error ";
+    unknown += std::to_string(error);
+    return unknown;
+  }
+  std::string result(text, length);
+  LocalFree(text);
+  return result;
+}
+
+void PlatformExit(int code) { ExitProcess(static_cast<UINT>(code)); }
+
+PlatformEntry PlatformFindEntry(const std::string& name) {
+  PlatformEntry entry;
+  // The search would match wildcards, but the open takes a name literally and
+  // can never open what they matched: such a name names no file.
+  if (name.find_first_of("*?<>") != std::string::npos) return entry;
+  WIN32_FIND_DATAA data;
+  const HANDLE search = FindFirstFileA(name.c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return entry;
+  FindClose(search);
+  entry.found = true;
+  entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry.size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  return entry;
+}
+
+bool PlatformWantsBackslashes() { return true; }
+
+int PlatformOpenForReading(const std::string& name, PlatformFile* file) {
+  const HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  *file = reinterpret_cast<PlatformFile>(handle);
+  return 0;
+}
+
+int64_t PlatformFileLength(PlatformFile file) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(file);
+  LARGE_INTEGER size;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) return -1;
+  return size.QuadPart;
+}
+
+int PlatformRead(PlatformFile file, char* buffer, size_t capacity, size_t* count) {
+  DWORD got = 0;
+  const DWORD size = static_cast<DWORD>(std::min<size_t>(capacity, 0x40000000));
+  if (!ReadFile(reinterpret_cast<HANDLE>(file), buffer, size, &got, nullptr)) {
+    const DWORD error = GetLastError();
+    // A pipe whose writer has gone is at its end.
+    if (error != ERROR_BROKEN_PIPE) return static_cast<int>(error);
+    got = 0;
+  }
+  *count = got;
+  return 0;
+}
+
+void PlatformClose(PlatformFile file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+
+std::string PlatformFullPath(const std::string& name) {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = GetFullPathNameA(name.c_str(), static_cast<DWORD>(path.size()), path.data(), nullptr);
+    if (length == 0) return name;
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length);  // the size needed, terminator included
+  }
+}
