@@ -1,9 +1,139 @@
 #include "app/LineJoin.h"
 
+#include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#define QUILLO_VECTOR_JOIN 1
+#endif
+
 namespace {
+
 inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+#if QUILLO_VECTOR_JOIN
+inline __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+
+// Sums the byte counters of `counts` (each below 256) into one number.
+inline size_t SumBytes(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+}
+#endif
+
+#if QUILLO_VECTOR_JOIN
+// Shuffles that expand eight bytes with their lone line ends marked in an
+// 8-bit mask m (bit i for byte i) into 8 + popcount(m) bytes, placed at the
+// top of sixteen: every other byte is taken as it is (index 8 + i of the
+// source block), each lone line end takes two slots that become CR LF.
+struct ExpandTables {
+  unsigned char shuffle[256][16];
+  unsigned char keep[256][16];     // 0xFF where the shuffled byte stays
+  unsigned char lineEnd[256][16];  // CR LF in the two slots of each lone line end
+  unsigned char grown[256];        // popcount(m)
+};
+
+constexpr ExpandTables MakeExpandTables() {
+  ExpandTables tables{};
+  for (int m = 0; m < 256; ++m) {
+    int slot = 16;
+    for (int i = 7; i >= 0; --i) {
+      if (m & (1 << i)) {
+        tables.lineEnd[m][--slot] = '\n';
+        tables.shuffle[m][slot] = 0x80;  // a zero byte
+        tables.lineEnd[m][--slot] = '\r';
+        tables.shuffle[m][slot] = 0x80;
+        ++tables.grown[m];
+      } else {
+        tables.shuffle[m][--slot] = static_cast<unsigned char>(8 + i);
+        tables.keep[m][slot] = 0xFF;
+      }
+    }
+    while (slot > 0) tables.shuffle[m][--slot] = 0x80;
+  }
+  return tables;
+}
+constexpr ExpandTables kExpand = MakeExpandTables();
+
+inline __m128i LoadTable(const unsigned char* row) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row)); }
+
+// The bulk of the backward fill, called at its start (nothing above `from`
+// yet), eight source bytes a round and without a branch: lines of random
+// lengths would mispredict one. Each round stores sixteen bytes that end
+// where its eight go; the bytes it lays below land where lower lines go,
+// never on source bytes not yet read, as long as the text has grown by
+// sixteen or more. Moves `from` and `to` down as far as it went.
+__attribute__((target("ssse3"))) void ExpandByShuffle(char* buffer, size_t& from, size_t& to) {
+  unsigned nextIsLf = 0;  // whether the byte above the current eight is an LF
+  while (from >= 16 && to - from >= 16) {
+    const __m128i v = Load(buffer + from - 16);
+    const unsigned cr = static_cast<unsigned>(_mm_movemask_epi8(Equal(v, '\r')));
+    const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(Equal(v, '\n')));
+    // A CR is lone unless an LF follows; an LF unless a CR comes before.
+    const unsigned lone = (cr & ~((lf >> 1) | (nextIsLf << 15))) | (lf & ~(cr << 1));
+    const unsigned m = (lone >> 8) & 0xFF;
+    __m128i out = _mm_shuffle_epi8(v, LoadTable(kExpand.shuffle[m]));
+    out = _mm_or_si128(_mm_and_si128(out, LoadTable(kExpand.keep[m])), LoadTable(kExpand.lineEnd[m]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + to - 16), out);
+    nextIsLf = (lf >> 8) & 1;
+    from -= 8;
+    to -= 8 + kExpand.grown[m];
+  }
+}
+
+void JoinLinesByShuffle(char* buffer, size_t& from, size_t& to) {
+  static const bool hasShuffle = __builtin_cpu_supports("ssse3");
+  if (hasShuffle) ExpandByShuffle(buffer, from, to);
+}
+#else
+void JoinLinesByShuffle(char*, size_t&, size_t&) {}
+#endif
+
+// Moves n bytes from `from` to `to`, the source read before anything is
+// written, so the two may overlap. Short moves without a library call.
+inline void MoveBytes(char* to, const char* from, size_t n) {
+  auto move = [&](auto word) {
+    constexpr size_t kSize = sizeof word;
+    decltype(word) head, tail;
+    std::memcpy(&head, from, kSize);
+    std::memcpy(&tail, from + n - kSize, kSize);
+    std::memcpy(to, &head, kSize);
+    std::memcpy(to + n - kSize, &tail, kSize);
+  };
+  if (n >= 16) {
+    std::memmove(to, from, n);
+  } else if (n >= 8) {
+    move(uint64_t{});
+  } else if (n >= 4) {
+    move(uint32_t{});
+  } else if (n >= 2) {
+    move(uint16_t{});
+  } else if (n == 1) {
+    *to = *from;
+  }
+}
+
+// Number of lone CRs and lone LFs in text[from, size) (CR LF is one line end
+// and needs no byte more); a CR at the very end counts as lone.
+size_t CountLoneLineEnds(const char* text, size_t from, size_t size) {
+  size_t lone = 0;
+  for (size_t i = from; i < size; ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < size && text[i + 1] == '\n') {
+        ++i;
+      } else {
+        ++lone;
+      }
+    } else if (text[i] == '\n') {
+      ++lone;
+    }
+  }
+  return lone;
+}
+
 }  // namespace
 
 size_t LengthBeforeNul(std::string_view text) {
@@ -13,19 +143,30 @@ size_t LengthBeforeNul(std::string_view text) {
 
 size_t JoinedLength(std::string_view text) {
   // Every line end becomes two bytes: a lone CR or LF grows by one, CR LF stays.
-  size_t length = text.size();
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') {
-        ++i;
-      } else {
-        ++length;
-      }
-    } else if (text[i] == '\n') {
-      ++length;
+  // Counted as CRs + LFs - 2 * (CR LF pairs).
+  const char* t = text.data();
+  const size_t size = text.size();
+  size_t i = 0;
+  size_t lone = 0;
+#if QUILLO_VECTOR_JOIN
+  // Blocks of sixteen positions whose pairs can be seen (one byte past them is
+  // read), counted in byte counters that are summed before they can overflow.
+  while (i + 17 <= size) {
+    __m128i ends = _mm_setzero_si128(), pairs = _mm_setzero_si128();
+    for (int round = 0; round < 255 && i + 17 <= size; ++round, i += 16) {
+      const __m128i v = Load(t + i), next = Load(t + i + 1);
+      const __m128i cr = Equal(v, '\r');
+      ends = _mm_sub_epi8(ends, _mm_or_si128(cr, Equal(v, '\n')));
+      pairs = _mm_sub_epi8(pairs, _mm_and_si128(cr, Equal(next, '\n')));
     }
+    lone += SumBytes(ends) - 2 * SumBytes(pairs);
   }
-  if (!text.empty() && !IsLineEnd(text.back())) length += 2;  // the last line's own CR LF
+  // A pair that straddles into the rest was counted as a CR and a pair (-1):
+  // its LF, counted below as lone (+1), evens it out.
+#endif
+  lone += CountLoneLineEnds(t, i, size);
+  size_t length = size + lone;
+  if (size > 0 && !IsLineEnd(t[size - 1])) length += 2;  // the last line's own CR LF
   return length;
 }
 
@@ -40,23 +181,26 @@ void JoinLinesInPlace(char* buffer, size_t length, size_t joinedLength) {
     buffer[--to] = '\r';
   };
   if (from > 0 && !IsLineEnd(buffer[from - 1])) putLineEnd();
+  JoinLinesByShuffle(buffer, from, to);
   while (from > 0 && from != to) {
     const char last = buffer[from - 1];
     if (last == '\n') {
       --from;
       if (from > 0 && buffer[from - 1] == '\r') --from;  // CR LF is one line end
       putLineEnd();
-    } else if (last == '\r') {
+      continue;
+    }
+    if (last == '\r') {
       --from;
       putLineEnd();
-    } else {
-      size_t start = from - 1;
-      while (start > 0 && !IsLineEnd(buffer[start - 1])) --start;
-      const size_t run = from - start;
-      to -= run;
-      std::memmove(buffer + to, buffer + start, run);
-      from = start;
+      continue;
     }
+    size_t start = from;
+    while (start > 0 && !IsLineEnd(buffer[start - 1])) --start;
+    const size_t run = from - start;
+    to -= run;
+    MoveBytes(buffer + to, buffer + start, run);
+    from = start;
   }
 }
 

@@ -42,7 +42,7 @@ TEST(LineJoin, InPlaceMatchesAFreshCopyOnLongMixedText) {
   // backward fill meets each case at many offsets.
   std::string raw;
   const char* ends[] = {"\n", "\r", "\r\n", "\n\r", "\r\r\n", ""};
-  for (int i = 0; i < 300; ++i) raw += std::string(i % 17, 'a' + i % 26) + ends[i % 6];
+  for (int i = 0; i < 3000; ++i) raw += std::string(i % 37, 'a' + i % 26) + ends[i % 6];
   std::string expected;
   std::string line;
   for (size_t i = 0; i < raw.size();) {
