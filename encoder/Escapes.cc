@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "SrcLib/uLib/uLib.h"
 
 namespace {
@@ -25,10 +29,19 @@ size_t SearchCloser(CloserCache& cache, Closer which, size_t from) {
   // few bytes before calling the library's search.
   const size_t nearEnd = std::min(end, from + 16);
   size_t hit = end;
-  for (size_t i = from; i < nearEnd; ++i) {
-    if (cache.text[i] == closer) {
-      hit = i;
-      break;
+#if defined(__SSE2__)
+  if (nearEnd == from + 16) {
+    const __m128i near = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cache.text + from));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(near, _mm_set1_epi8(closer)));
+    if (mask) hit = from + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  } else
+#endif
+  {
+    for (size_t i = from; i < nearEnd; ++i) {
+      if (cache.text[i] == closer) {
+        hit = i;
+        break;
+      }
     }
   }
   if (hit == end && nearEnd < end) {
