@@ -8,9 +8,15 @@
 namespace {
 
 TEST(FailureReport, ThreeLinesWithOneFullStop) {
-  EXPECT_EQ(FormatFailureReport("Write error", "Broken pipe"), "Write error\r\nBroken pipe.\r\n\r\n");
-  EXPECT_EQ(FormatFailureReport("Kind", "Ends with one."), "Kind\r\nEnds with one.\r\n\r\n");
-  EXPECT_EQ(FormatFailureReport("Kind", ""), "Kind\r\n.\r\n\r\n");
+  char buffer[64];
+  auto format = [&](std::string_view kind, std::string_view message) {
+    return std::string(FormatFailureReport(kind, message, buffer, sizeof buffer));
+  };
+  EXPECT_EQ(format("Write error", "Broken pipe"), "Write error\r\nBroken pipe.\r\n\r\n");
+  EXPECT_EQ(format("Kind", "Ends with one."), "Kind\r\nEnds with one.\r\n\r\n");
+  EXPECT_EQ(format("Kind", ""), "Kind\r\n.\r\n\r\n");
+  // A message too long for the buffer is cut; the layout stays.
+  EXPECT_EQ(format("Kind", std::string(100, 'm')), "Kind\r\n" + std::string(64 - 11, 'm') + ".\r\n\r\n");
 }
 
 TEST(FailureReport, SystemTextLosesItsTrailingBlanksControlsAndFullStops) {
