@@ -58,7 +58,10 @@ def write(target, inputs):
 
 
 # The targets that take configuration bytes in front of the text get varied ones.
-write("fuzz_scan", [bytes([i * 53 % 256]) + e for i, e in enumerate(ESCAPES)] + [b"\x00", b"\xff"])
+# Each escape also inside longer text, at every offset within a 16-byte block,
+# where the vector paths look at it.
+PADDED = [b"p" * (i % 17) + e + b" tail text of some length" for i, e in enumerate(ESCAPES)]
+write("fuzz_scan", [bytes([i * 53 % 256]) + e for i, e in enumerate(ESCAPES + PADDED)] + [b"\x00", b"\xff"])
 write("fuzz_hex_rendering", [bytes([i * 29 % 256, i % 4]) + e for i, e in enumerate(ESCAPES)])
 write("fuzz_latin1", [bytes([i * 71 % 256]) + e for i, e in enumerate(ESCAPES)] + [bytes([7]) + bytes(range(256))])
 write("fuzz_hex_to_int", HEXES)
