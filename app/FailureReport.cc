@@ -15,6 +15,7 @@ std::string_view FormatFailureReport(std::string_view kind, std::string_view mes
   char* out = buffer;
   for (std::string_view piece : {kind, kLineEnd, message, fullStop ? std::string_view(".") : std::string_view(),
                                  kLineEnd, kLineEnd}) {
+    if (piece.empty()) continue;
     std::memcpy(out, piece.data(), piece.size());
     out += piece.size();
   }
