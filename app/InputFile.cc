@@ -1,7 +1,5 @@
 #include "app/InputFile.h"
 
-#include <algorithm>
-
 #include "SrcLib/uLib/Failure.h"
 #include "SrcLib/uLib/uLib.h"
 #include "app/Driver.h"
@@ -11,16 +9,14 @@
 
 namespace {
 
-// Reads are asked for at least this much when the length is unknown (a pipe).
-constexpr size_t kMinReadCapacity = 64 * 1024;
+// Room for the largest text: a file at the limit whose every byte is a lone
+// line end doubles; one byte more than the limit is read to notice a file
+// that is too large. Memory that is not touched costs nothing.
+constexpr size_t kTextCapacity = 2 * kMaxInputFileSize + 2;
 
-// Gives `text` room for `size` bytes, keeping what it holds.
-void Reserve(LoadedText& text, size_t size) {
-  void* grown = std::realloc(text.bytes.get(), size);
-  if (!grown) FailUnforeseen(kFailureMemory, "Out of memory");
-  (void)text.bytes.release();
-  text.bytes.reset(static_cast<char*>(grown));
-}
+// Texts from this size on (or of a length not known in advance) are read into
+// large pages.
+constexpr int64_t kLargeText = 1 << 20;
 
 [[noreturn]] void FailTooLarge(const std::string& name) { Fail("Filesize to large? (" + name + ")"); }
 
@@ -29,6 +25,8 @@ void Reserve(LoadedText& text, size_t size) {
 }
 
 }  // namespace
+
+void TextRelease::operator()(char* text) const { PlatformReleaseText(text, capacity); }
 
 LoadedText LoadInputFile(const std::string& name) {
   if (name.empty()) Fail("Filename empty?");
@@ -42,32 +40,30 @@ LoadedText LoadInputFile(const std::string& name) {
 
   // Read to the end of the file, so that pipes and files that grew since the
   // size test are read as they are, but never more than one byte past the
-  // limit. The length measured now only sizes the buffer.
-  const size_t limit = kMaxInputFileSize + 1;
+  // limit. The length measured now only chooses the kind of memory.
   const int64_t length = PlatformFileLength(file);
-  size_t capacity = length >= 0 ? std::min<size_t>(static_cast<uint64_t>(length) + 1, limit) : kMinReadCapacity;
   LoadedText text;
-  Reserve(text, capacity);
+  text.bytes = std::unique_ptr<char, TextRelease>(
+      PlatformReserveText(kTextCapacity, length < 0 || length >= kLargeText), TextRelease{kTextCapacity});
+  if (!text.bytes) {
+    PlatformClose(file);
+    FailUnforeseen(kFailureMemory, "Out of memory");
+  }
+  const size_t limit = kMaxInputFileSize + 1;
   for (;;) {
-    if (text.size == capacity) {
-      if (capacity == limit) break;
-      capacity = std::min(std::max(capacity * 2, kMinReadCapacity), limit);
-      Reserve(text, capacity);
-    }
     size_t count = 0;
-    if (const int error = PlatformRead(file, text.bytes.get() + text.size, capacity - text.size, &count)) {
+    if (const int error = PlatformRead(file, text.bytes.get() + text.size, limit - text.size, &count)) {
       PlatformClose(file);
       FailUnreadable(kFailureRead, "Cannot read", name, error);
     }
-    if (count == 0) break;
     text.size += count;
+    if (count == 0 || text.size == limit) break;
   }
   PlatformClose(file);
   if (text.size > kMaxInputFileSize) FailTooLarge(name);
 
   text.size = LengthBeforeNul(text.View());
   const size_t joined = JoinedLength(text.View());
-  if (joined > capacity) Reserve(text, joined);
   JoinLinesInPlace(text.bytes.get(), text.size, joined);
   text.size = joined;
   return text;

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,9 +10,15 @@
 // The largest input file, in bytes.
 inline constexpr uint64_t kMaxInputFileSize = 8388608;
 
-// Bytes that the loader allocated; released with free().
+// Gives memory from PlatformReserveText back.
+struct TextRelease {
+  size_t capacity = 0;
+  void operator()(char* text) const;
+};
+
+// A loaded text in memory of its own.
 struct LoadedText {
-  std::unique_ptr<char, decltype(&std::free)> bytes{nullptr, &std::free};
+  std::unique_ptr<char, TextRelease> bytes;
   size_t size = 0;
   std::string_view View() const { return {bytes.get(), size}; }
 };

@@ -1,6 +1,7 @@
 // The POSIX half of the platform layer.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +116,35 @@ void PlatformClose(PlatformFile file) {
   const int fd = static_cast<int>(file);
   (void)fcntl(fd, F_SETLEASE, F_UNLCK);
   close(fd);
+}
+
+namespace {
+// The size of a transparent huge page on x86-64 Linux.
+constexpr size_t kLargePage = 2 * 1024 * 1024;
+}  // namespace
+
+char* PlatformReserveText(size_t capacity, bool large) {
+  // A large text is placed on huge-page boundaries so that the kernel can back
+  // it with 2 MiB pages: a handful of page faults instead of thousands.
+  const size_t alignment = large ? kLargePage : 0;
+  void* block = mmap(nullptr, capacity + alignment, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return nullptr;
+  char* text = static_cast<char*>(block);
+  if (large) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    char* aligned = text + ((kLargePage - address % kLargePage) % kLargePage);
+    // Only [aligned, aligned + capacity) is kept.
+    if (aligned > text) munmap(text, static_cast<size_t>(aligned - text));
+    const size_t tail = static_cast<size_t>(text + capacity + alignment - (aligned + capacity));
+    if (tail > 0) munmap(aligned + capacity, tail);
+    text = aligned;
+    (void)madvise(text, capacity, MADV_HUGEPAGE);  // only a hint
+  }
+  return text;
+}
+
+void PlatformReleaseText(char* text, size_t capacity) {
+  if (text) munmap(text, capacity);
 }
 
 std::string PlatformFullPath(const std::string& name) {

@@ -151,6 +151,15 @@ int PlatformRead(PlatformFile file, char* buffer, size_t capacity, size_t* count
 
 void PlatformClose(PlatformFile file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
 
+char* PlatformReserveText(size_t capacity, bool) {
+  // Committed pages are zero-filled on first touch; untouched ones cost no RAM.
+  return static_cast<char*>(VirtualAlloc(nullptr, capacity, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+}
+
+void PlatformReleaseText(char* text, size_t) {
+  if (text) VirtualFree(text, 0, MEM_RELEASE);
+}
+
 std::string PlatformFullPath(const std::string& name) {
   std::string path(MAX_PATH, '\0');
   for (;;) {

@@ -70,6 +70,15 @@ int PlatformRead(PlatformFile file, char* buffer, size_t capacity, size_t* count
 
 void PlatformClose(PlatformFile file);
 
+// Memory for a text of up to `capacity` bytes: zero pages, taken from the
+// system only where they are touched, so that reserving for the largest text
+// costs nothing. `large` asks for the system's large pages where it has them
+// (fewer page faults for a text of megabytes). Null when there is no memory.
+char* PlatformReserveText(size_t capacity, bool large);
+
+// Gives back what PlatformReserveText gave, with the same capacity.
+void PlatformReleaseText(char* text, size_t capacity);
+
 // `name` resolved against the current folder, as the system's full-path call
 // does it (no check that it exists).
 std::string PlatformFullPath(const std::string& name);

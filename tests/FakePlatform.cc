@@ -1,6 +1,7 @@
 #include "tests/FakePlatform.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/Driver.h"
@@ -108,5 +109,12 @@ void PlatformClose(PlatformFile file) {
   delete reinterpret_cast<fake::OpenFile*>(file);
   --Platform().openFiles;
 }
+
+char* PlatformReserveText(size_t capacity, bool) {
+  if (Platform().refuseTextMemory) return nullptr;
+  return static_cast<char*>(std::calloc(capacity, 1));
+}
+
+void PlatformReleaseText(char* text, size_t) { std::free(text); }
 
 std::string PlatformFullPath(const std::string& name) { return FoldFullPath(Platform().currentFolder, name); }

@@ -37,6 +37,7 @@ struct State {
   std::map<std::string, File> files;
   std::string currentFolder = "/work";
   int openFiles = 0;
+  bool refuseTextMemory = false;  // PlatformReserveText finds no memory
 };
 
 // The state that the fake platform half reads and writes.
