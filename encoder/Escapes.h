@@ -68,6 +68,35 @@ inline bool ReadPlainEscape(const unsigned char* t, size_t at, int32_t* codePoin
   return true;
 }
 
+// The common case of a reference, without a call: "&#" and decimal digits, or
+// "&#x" and hex digits, directly followed by ";" (which is then the first ";"
+// after the prefix), with a value from 1 to 0x7FFFFFFF. False when it is not
+// that (ReadEscape then decides).
+inline bool ReadPlainReference(const unsigned char* t, size_t at, size_t size, int32_t* codePoint, size_t* next) {
+  if (t[at] != '&' || t[at + 1] != '#') return false;
+  size_t i = at + 2;
+  uint32_t value = 0;
+  if ((t[i] | 0x20) == 'x') {
+    const size_t first = ++i;
+    for (; i < size && kHexDigit.value[t[i]] < 16; ++i) {
+      if (value > 0x0FFFFFFFu) return false;
+      value = value * 16 + kHexDigit.value[t[i]];
+    }
+    if (i == first) return false;
+  } else {
+    const size_t first = i;
+    for (; i < size && static_cast<unsigned>(t[i] - '0') < 10u; ++i) {
+      if (value > 214748364u) return false;
+      value = value * 10 + static_cast<unsigned>(t[i] - '0');
+    }
+    if (i == first) return false;
+  }
+  if (i == size || t[i] != ';' || value == 0 || value > 0x7FFFFFFFu) return false;
+  *codePoint = static_cast<int32_t>(value);
+  *next = i + 1;
+  return true;
+}
+
 // Reads the escape that may begin at `at` (with at + 3 < size). When it is
 // accepted, sets its code point (1 to 0x7FFFFFFF) and the position after it.
 bool ReadEscape(CloserCache& cache, size_t at, int32_t* codePoint, size_t* next);

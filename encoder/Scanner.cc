@@ -190,9 +190,13 @@ size_t EncodeVector(CloserCache& cache, size_t prefixEnd, OutputSink& sink) {
     at = candidate;
     if (!rest) continue;
     int32_t codePoint;
+    size_t next;
     if (candidate + 6 <= size && ReadPlainEscape(t, candidate, &codePoint)) {
       WriteCodePoint(codePoint, hexOutput, sink);
       at = candidate + 6;
+    } else if (ReadPlainReference(t, candidate, size, &codePoint, &next)) {
+      WriteCodePoint(codePoint, hexOutput, sink);
+      at = next;
     } else {
       at = WriteEscapeOrByte(cache, candidate, hexOutput, sink);
     }
