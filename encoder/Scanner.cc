@@ -20,6 +20,24 @@ inline void ReserveStep(OutputSink& sink) {
 }
 
 inline void WriteCodePoint(int32_t codePoint, bool hexOutput, OutputSink& sink) {
+  if (!hexOutput && codePoint < 0x200000) {
+    // The one- to four-byte forms without a branch on the length, which
+    // text with code points of mixed sizes would mispredict: the lead byte's
+    // marker and the shift of each byte follow from the length. All four
+    // bytes are stored; those past the length are overwritten later.
+    const uint32_t v = static_cast<uint32_t>(codePoint);
+    const uint32_t length = 1 + (v >= 0x80) + (v >= 0x800) + (v >= 0x10000);
+    const uint32_t shift = 6 * (length - 1);
+    static constexpr unsigned char kLead[5] = {0, 0x00, 0xC0, 0xE0, 0xF0};
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(kLead[length] | (v >> shift)),
+        static_cast<unsigned char>(0x80 | ((v >> (shift - 6 * (length > 1))) & 0x3F)),
+        static_cast<unsigned char>(0x80 | ((v >> (shift >= 12 ? shift - 12 : 0)) & 0x3F)),
+        static_cast<unsigned char>(0x80 | (v & 0x3F))};
+    std::memcpy(sink.pos, bytes, 4);
+    sink.pos += length;
+    return;
+  }
   if (!hexOutput) {
     sink.pos += Utf8Bytes(codePoint, sink.pos);
     return;
