@@ -219,6 +219,26 @@ TEST(FaultInjection, OutOfMemoryAtEveryAllocationWhileLoadingAndEncoding) {
   }
 }
 
+// The memory for the loaded text itself comes from the platform: when it has
+// none, the run ends before anything is read or written, in every mode.
+TEST(FaultInjection, NoMemoryForTheLoadedText) {
+  const std::vector<std::string> argumentLists[] = {
+      {"@in.txt"}, {"-h", "@in.txt"}, {"earlier", "@in.txt", "later"}, {"-q", "@in.txt"}};
+  for (const auto& arguments : argumentLists) {
+    for (bool console : {false, true}) {
+      const Outcome outcome = RunWith(arguments, [&](fake::State& p) {
+        p.files["in.txt"] = WithContent(EscapeRichText(5000));
+        p.console = console;
+        p.refuseTextMemory = true;
+      });
+      EXPECT_EQ(outcome.code, 1) << arguments.size() << " arguments, console " << console;
+      EXPECT_EQ(outcome.out, "") << arguments.size() << " arguments, console " << console;
+      EXPECT_EQ(outcome.err, kMemoryReport) << arguments.size() << " arguments, console " << console;
+      EXPECT_EQ(fake::Platform().openFiles, 0) << "the file is closed before the run ends";
+    }
+  }
+}
+
 // --- Files that change under the loader -------------------------------------------
 
 TEST(FaultInjection, FileThatGrowsOrShrinksAfterTheSizeTest) {
