@@ -82,6 +82,9 @@ __attribute__((target("ssse3"))) void ExpandByShuffle(char* buffer, size_t& from
     from -= 8;
     to -= 8 + kExpand.grown[m];
   }
+  // A CR LF split between the last round and the rest: the LF is in place, so
+  // its CR goes on its own (the rest would take it for a lone CR).
+  if (nextIsLf && from > 0 && buffer[from - 1] == '\r') buffer[--to] = buffer[--from];
 }
 
 void JoinLinesByShuffle(char* buffer, size_t& from, size_t& to) {

@@ -33,16 +33,14 @@ TEST(LineJoin, JoinsEveryLineWithCrLf) {
       {std::string_view("\0abc", 4), ""},
       {std::string_view("\xFF\xFE\x41\x00", 4), "\xFF\xFE\x41\r\n"},
       {std::string_view("a\r\0\nb", 5), "a\r\n"},
+      // A CR LF that falls on the edge of the eight-byte rounds of the fill.
+      {"\n\r\r\r\r\r\r\r\r\r\n\r\r\r\r\r\r\r", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToHex(JoinLines(c.raw)), ToHex(c.joined)) << ToHex(c.raw);
 }
 
-TEST(LineJoin, InPlaceMatchesAFreshCopyOnLongMixedText) {
-  // Runs of every length between line ends of every kind, so that the
-  // backward fill meets each case at many offsets.
-  std::string raw;
-  const char* ends[] = {"\n", "\r", "\r\n", "\n\r", "\r\r\n", ""};
-  for (int i = 0; i < 3000; ++i) raw += std::string(i % 37, 'a' + i % 26) + ends[i % 6];
+// The joined text built the plain way: line by line.
+std::string JoinedByLines(std::string_view raw) {
   std::string expected;
   std::string line;
   for (size_t i = 0; i < raw.size();) {
@@ -56,8 +54,33 @@ TEST(LineJoin, InPlaceMatchesAFreshCopyOnLongMixedText) {
     }
   }
   if (!line.empty()) expected += line + "\r\n";
+  return expected;
+}
+
+TEST(LineJoin, InPlaceMatchesAFreshCopyOnLongMixedText) {
+  // Runs of every length between line ends of every kind, so that the
+  // backward fill meets each case at many offsets.
+  std::string raw;
+  const char* ends[] = {"\n", "\r", "\r\n", "\n\r", "\r\r\n", ""};
+  for (int i = 0; i < 3000; ++i) raw += std::string(i % 37, 'a' + i % 26) + ends[i % 6];
+  const std::string expected = JoinedByLines(raw);
   EXPECT_EQ(JoinedLength(raw), expected.size());
   EXPECT_EQ(JoinLines(raw), expected);
+}
+
+TEST(LineJoin, RandomLineEndsAtEveryOffset) {
+  // Short texts dense with line ends, so that every way a CR LF can fall on
+  // the edges of the fill's blocks occurs.
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string raw(next() % 90, 'a');
+    for (char& c : raw) c = "a\r\n\r\n"[next() % 5];
+    ASSERT_EQ(ToHex(JoinLines(raw)), ToHex(JoinedByLines(raw))) << ToHex(raw);
+  }
 }
 
 }  // namespace
