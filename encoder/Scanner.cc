@@ -159,6 +159,11 @@ size_t EncodeVector(CloserCache& cache, size_t prefixEnd, OutputSink& sink) {
   constexpr bool hexOutput = kHex;
   const auto* t = reinterpret_cast<const unsigned char*>(cache.text);
   const size_t size = cache.size;
+  // Whether a closer occurs from the current stretch on. Once none does, only
+  // the plain form can be accepted, which a much cheaper test finds; that
+  // keeps text full of unclosed openers fast.
+  bool closersAhead = true;
+  size_t closersCheckedUntil = 0;
   bool haveBlock = false;
   size_t blockStart = 0;
   uint32_t blockMask = 0;  // candidates of the block at blockStart, bit i for blockStart + i
@@ -173,13 +178,23 @@ size_t EncodeVector(CloserCache& cache, size_t prefixEnd, OutputSink& sink) {
       uint32_t mask = 0;
       while (at + 16 <= prefixEnd && out + kMaxPieceSize <= sink.end) {
         const __m128i v = Load(t + at);
-        const __m128i starts = Or(Or(Equal(v, '\\'), Equal(v, 'U')), Equal(v, '&'));
+        __m128i starts = Or(Or(Equal(v, '\\'), Equal(v, 'U')), Equal(v, '&'));
         if (!kHex && _mm_movemask_epi8(Or(starts, v)) == 0) {
           // Plain ASCII without even a prefix's first character.
           _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
           out += 16;
           at += 16;
           continue;
+        }
+        if (closersAhead && at >= closersCheckedUntil) {
+          closersAhead = NextCloser(cache, kBrace, at) < size || NextCloser(cache, kBracket, at) < size ||
+                         NextCloser(cache, kSemicolon, at) < size;
+          closersCheckedUntil = at + 4096;
+        }
+        if (!closersAhead) {
+          // The plain form: "\\u", "\\x" or "U+" with a hex digit after it.
+          const __m128i plain = And(Or(Equal(v, '\\'), Equal(v, 'U')), IsHexDigit(Load(t + at + 2)));
+          if (_mm_movemask_epi8(plain) == 0) starts = _mm_setzero_si128();
         }
         if (_mm_movemask_epi8(starts)) {
           const Prefixes prefixes = FindPrefixes(v, Load(t + at + 1));
