@@ -163,32 +163,23 @@ TEST(Driver, RefusedWriteEndsTheRunWithTheReport) {
   }
 }
 
-TEST(Driver, RefusedFinalWriteOutIsReported) {
-  auto& platform = fake::Platform();
-  platform = fake::State();
-  platform.arguments = {"abc"};
-  platform.refuseWrite = 1;
-  try {
-    RunQuillo();
-  } catch (const fake::Exit& exit) {
-    EXPECT_EQ(exit.code, 1);
+TEST(Driver, RefusedOnlyWriteIsReportedWithCodeOne) {
+  // The final write-out of an encoded text, and the error report's own write.
+  for (const char* argument : {"abc", "@"}) {
+    auto& platform = fake::Platform();
+    platform = fake::State();
+    platform.arguments = {argument};
+    platform.refuseWrite = 1;
+    int code = -1;
+    try {
+      RunQuillo();
+    } catch (const fake::Exit& exit) {
+      code = exit.code;
+    }
+    EXPECT_EQ(code, 1) << argument;
+    EXPECT_EQ(platform.out, "") << argument;
+    EXPECT_EQ(platform.err, "Write error\r\nSystem text 28.\r\n\r\n") << argument;
   }
-  EXPECT_EQ(platform.out, "");
-  EXPECT_EQ(platform.err, "Write error\r\nSystem text 28.\r\n\r\n");
-}
-
-TEST(Driver, RefusedErrorReportStillEndsWithCodeOne) {
-  auto& platform = fake::Platform();
-  platform = fake::State();
-  platform.arguments = {"@"};
-  platform.refuseWrite = 1;
-  try {
-    RunQuillo();
-  } catch (const fake::Exit& exit) {
-    EXPECT_EQ(exit.code, 1);
-  }
-  EXPECT_EQ(platform.out, "");
-  EXPECT_EQ(platform.err, "Write error\r\nSystem text 28.\r\n\r\n");
 }
 
 }  // namespace
