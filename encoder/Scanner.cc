@@ -156,7 +156,6 @@ inline void WriteShortRun(const unsigned char* t, size_t at, size_t count, size_
 // dense with escapes tests each block once.
 template <bool kHex>
 size_t EncodeVector(CloserCache& cache, size_t prefixEnd, OutputSink& sink) {
-  constexpr bool hexOutput = kHex;
   const auto* t = reinterpret_cast<const unsigned char*>(cache.text);
   const size_t size = cache.size;
   // Whether a closer occurs from the current stretch on. Once none does, only
@@ -192,7 +191,8 @@ size_t EncodeVector(CloserCache& cache, size_t prefixEnd, OutputSink& sink) {
           closersCheckedUntil = at + 4096;
         }
         if (!closersAhead) {
-          // The plain form: "\\u", "\\x" or "U+" with a hex digit after it.
+          // Only the plain form is left: "\\u", "\\x" or "U+" with a hex
+          // digit after it.
           const __m128i plain = And(Or(Equal(v, '\\'), Equal(v, 'U')), IsHexDigit(Load(t + at + 2)));
           if (_mm_movemask_epi8(plain) == 0) starts = _mm_setzero_si128();
         }
@@ -219,31 +219,36 @@ size_t EncodeVector(CloserCache& cache, size_t prefixEnd, OutputSink& sink) {
     }
     const uint32_t rest = blockMask & (~0u << (at - blockStart));
     const size_t candidate = rest ? blockStart + static_cast<size_t>(__builtin_ctz(rest)) : blockStart + 16;
-    if (candidate > at) WriteShortRun(t, at, candidate - at, size, hexOutput, sink);
+    if (candidate > at) WriteShortRun(t, at, candidate - at, size, kHex, sink);
     at = candidate;
     if (!rest) continue;
     int32_t codePoint;
     size_t next;
     if (candidate + 6 <= size && ReadPlainEscape(t, candidate, &codePoint)) {
-      WriteCodePoint(codePoint, hexOutput, sink);
+      WriteCodePoint(codePoint, kHex, sink);
       at = candidate + 6;
     } else if (ReadPlainReference(t, candidate, size, &codePoint, &next)) {
-      WriteCodePoint(codePoint, hexOutput, sink);
+      WriteCodePoint(codePoint, kHex, sink);
       at = next;
     } else {
-      at = WriteEscapeOrByte(cache, candidate, hexOutput, sink);
+      at = WriteEscapeOrByte(cache, candidate, kHex, sink);
     }
   }
   return at;
 }
 #endif
 
+// Where a prefix can no longer begin: it counts only when at least two
+// characters follow it.
+size_t PrefixEnd(std::string_view text, bool acceptEscapes) {
+  return acceptEscapes && text.size() >= 4 ? text.size() - 3 : 0;
+}
+
 }  // namespace
 
 void EncodeText(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
   CloserCache cache = MakeCloserCache(text);
-  // A prefix counts only when at least two characters follow it.
-  const size_t prefixEnd = acceptEscapes && text.size() >= 4 ? text.size() - 3 : 0;
+  const size_t prefixEnd = PrefixEnd(text, acceptEscapes);
   size_t at = 0;
 #if QUILLO_VECTOR_SCAN
   at = hexOutput ? EncodeVector<true>(cache, prefixEnd, sink) : EncodeVector<false>(cache, prefixEnd, sink);
@@ -253,6 +258,6 @@ void EncodeText(std::string_view text, bool hexOutput, bool acceptEscapes, Outpu
 
 void EncodeTextScalar(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
   CloserCache cache = MakeCloserCache(text);
-  const size_t prefixEnd = acceptEscapes && text.size() >= 4 ? text.size() - 3 : 0;
+  const size_t prefixEnd = PrefixEnd(text, acceptEscapes);
   EncodeScalarFrom(cache, 0, prefixEnd, hexOutput, sink);
 }
