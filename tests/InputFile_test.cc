@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/FakePlatform.h"
+#include "tests/TestBytes.h"
 
 namespace {
 
@@ -43,16 +44,6 @@ Outcome RunWithFile(const std::string& name, const fake::File& file, std::vector
   std::vector<std::string> arguments = {"-h", "@" + name};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   return RunWith(arguments, [&](fake::State& p) { p.files[name] = file; });
-}
-
-std::string Hex(std::string_view bytes) {
-  std::string text;
-  for (unsigned char c : bytes) {
-    text += "0123456789ABCDEF"[c >> 4];
-    text += "0123456789ABCDEF"[c & 15];
-    text += ' ';
-  }
-  return text;
 }
 
 fake::File WithContent(std::string content) {
@@ -106,7 +97,7 @@ TEST(InputFile, LoadsTheFileWithItsLinesJoined) {
   for (const auto& c : cases) {
     const Outcome outcome = RunWithFile("in.txt", WithContent(c.content));
     EXPECT_EQ(outcome.code, 0);
-    EXPECT_EQ(outcome.out, c.hexOut) << Hex(c.content);
+    EXPECT_EQ(outcome.out, c.hexOut) << ToHex(c.content);
   }
 }
 
