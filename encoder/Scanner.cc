@@ -193,7 +193,10 @@ size_t EncodeVector(CloserCache& cache, size_t prefixEnd, OutputSink& sink) {
         if (!closersAhead) {
           // Only the plain form is left: "\\u", "\\x" or "U+" with a hex
           // digit after it.
-          const __m128i plain = And(Or(Equal(v, '\\'), Equal(v, 'U')), IsHexDigit(Load(t + at + 2)));
+          // The digit test may let a few other bytes through (":" to "@",
+          // "`"): the full test below then sorts them out.
+          const __m128i maybeHex = InRange(_mm_or_si128(Load(t + at + 2), _mm_set1_epi8(0x20)), '0', 'f');
+          const __m128i plain = And(Or(Equal(v, '\\'), Equal(v, 'U')), maybeHex);
           if (_mm_movemask_epi8(plain) == 0) starts = _mm_setzero_si128();
         }
         if (_mm_movemask_epi8(starts)) {
