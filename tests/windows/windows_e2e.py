@@ -22,7 +22,8 @@ import tempfile
 import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from cases import BANNER, Case, Context, error_report, hexed, make_sparse  # noqa: E402
+from cases import (BANNER, Case, Context, error_report, hexed, make_sparse,  # noqa: E402
+                   run_into_closed_pipe, run_to_file as run_to_device)
 
 # Win32 error numbers.
 ERROR_SHARING_VIOLATION = 32
@@ -99,26 +100,6 @@ def run_to_file(context, command):
                               stdout=out, stderr=subprocess.PIPE, timeout=WINE_TIMEOUT)
     with open(path, "rb") as f:
         return done.returncode, f.read(), done.stderr
-
-
-def run_to_device(path):
-    def run(context, command):
-        with open(path, "wb") as out:
-            done = subprocess.run(command, cwd=context.folder, stdin=subprocess.DEVNULL,
-                                  stdout=out, stderr=subprocess.PIPE, timeout=WINE_TIMEOUT)
-        return done.returncode, b"", done.stderr
-    return run
-
-
-def run_into_closed_pipe(context, command):
-    reader, writer = os.pipe()
-    os.close(reader)
-    try:
-        done = subprocess.run(command, cwd=context.folder, stdin=subprocess.DEVNULL,
-                              stdout=writer, stderr=subprocess.PIPE, timeout=WINE_TIMEOUT)
-    finally:
-        os.close(writer)
-    return done.returncode, b"", done.stderr
 
 
 def run_on_terminal(context, command):
