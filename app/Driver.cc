@@ -8,19 +8,11 @@
 #include "SrcLib/FastStrings/FastStrings.h"
 #include "SrcLib/uLib/Failure.h"
 #include "SrcLib/uLib/uLib.h"
-#include "app/Flags.h"
 #include "app/InputFile.h"
 #include "encoder/EncodeInput.h"
 #include "encoder/Output.h"
 #include "platform/Platform.h"
-
-bool BannerShown;
-bool HelpShown;
-bool Quiet;
-bool HexOutput;
-bool Utf8Output;
-bool Verbose;
-std::string_view InputText;
+#include "state/Flags.h"
 
 namespace {
 
@@ -78,16 +70,6 @@ std::vector<std::string> Arguments;
 LoadedText LoadedInput;
 
 }  // namespace
-
-void SetDefaultFlags() {
-  BannerShown = false;
-  HelpShown = false;
-  Quiet = false;
-  Utf8Output = true;
-  HexOutput = false;
-  Verbose = false;
-  InputText = {};
-}
 
 void ShowBanner() {
   if (BannerShown || Quiet) return;

@@ -1,8 +1,8 @@
 #include "encoder/EncodeInput.h"
 
-#include "app/Flags.h"
 #include "encoder/Output.h"
 #include "encoder/Scanner.h"
+#include "state/Flags.h"
 
 void EncodeInput() {
   if (InputText.empty()) return;

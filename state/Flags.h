@@ -1,4 +1,6 @@
-// The process-wide state of a run: its flags and the text to encode.
+// The process-wide state of a run: its flags and the text to encode. The
+// driver sets them and the encoder reads them; both include this unit, which
+// includes neither.
 #pragma once
 
 #include <string_view>

@@ -1,0 +1,19 @@
+#include "state/Flags.h"
+
+bool BannerShown;
+bool HelpShown;
+bool Quiet;
+bool HexOutput;
+bool Utf8Output;
+bool Verbose;
+std::string_view InputText;
+
+void SetDefaultFlags() {
+  BannerShown = false;
+  HelpShown = false;
+  Quiet = false;
+  Utf8Output = true;
+  HexOutput = false;
+  Verbose = false;
+  InputText = {};
+}
