@@ -3,11 +3,13 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SrcLib/FastStrings/FastStrings.h"
 #include "SrcLib/uLib/Failure.h"
 #include "SrcLib/uLib/uLib.h"
+#include "app/CommandLine.h"
 #include "app/InputFile.h"
 #include "encoder/EncodeInput.h"
 #include "encoder/Output.h"
@@ -97,7 +99,8 @@ void EndRun(int code) {
 }
 
 void ParseCommandLine() {
-  Arguments = PlatformArguments();
+  PlatformCommandLine line = PlatformGetCommandLine();
+  Arguments = line.isText ? SplitCommandLine(line.text, PlatformIsLeadByte) : std::move(line.words);
   for (const std::string& argument : Arguments) {
     if (argument.find('=') != std::string::npos) continue;  // a setting: none has a meaning
     if (const Option* option = FindOption(argument)) {

@@ -1,5 +1,6 @@
 // The POSIX half of the platform layer.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -15,11 +16,27 @@ namespace {
 int ArgumentCount = 0;
 char** ArgumentValues = nullptr;
 
+// Waits until `fd` can take more bytes. A parent may hand over its end of a
+// pipe in non-blocking mode; a full pipe is then no refusal, only a wait.
+int WaitUntilWritable(int fd) {
+  pollfd ready = {fd, POLLOUT, 0};
+  while (poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // Once poll() says the reader has gone (POLLERR, POLLHUP), the
+        // next write fails with the error to report.
+        if (const int error = WaitUntilWritable(fd)) return error;
+        continue;
+      }
       return errno;
     }
     bytes.remove_prefix(static_cast<size_t>(written));
@@ -35,11 +52,13 @@ void PlatformStart(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 }
 
-std::vector<std::string> PlatformArguments() {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < ArgumentCount; ++i) arguments.emplace_back(ArgumentValues[i]);
-  return arguments;
+PlatformCommandLine PlatformGetCommandLine() {
+  PlatformCommandLine line;
+  for (int i = 1; i < ArgumentCount; ++i) line.words.emplace_back(ArgumentValues[i]);
+  return line;
 }
+
+bool PlatformIsLeadByte(unsigned char) { return false; }
 
 void PlatformUpperCaseTable(unsigned char table[256]) {
   // No ANSI code page here: fold a-z and the letters of code page 1252.

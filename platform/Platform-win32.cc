@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "SrcLib/uLib/Failure.h"
-#include "app/CommandLine.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -19,20 +18,32 @@ HANDLE StderrHandle = INVALID_HANDLE_VALUE;
 // the bytes in pieces of this size.
 constexpr DWORD kCharDeviceChunk = 16 * 1024;
 
+// A parent may hand over its end of a pipe in non-blocking mode: a full pipe
+// then takes fewer bytes than offered, or none, and the write still succeeds.
+bool IsNonBlockingPipe(HANDLE handle) {
+  DWORD state = 0;
+  return GetFileType(handle) == FILE_TYPE_PIPE &&
+         GetNamedPipeHandleStateA(handle, &state, nullptr, nullptr, nullptr, nullptr, 0) &&
+         (state & PIPE_NOWAIT) != 0;
+}
+
 int WriteAll(HANDLE handle, std::string_view bytes) {
   const DWORD chunk = GetFileType(handle) == FILE_TYPE_CHAR ? kCharDeviceChunk : 0x40000000;
   while (!bytes.empty()) {
     const DWORD size = static_cast<DWORD>(std::min<size_t>(bytes.size(), chunk));
     DWORD written = 0;
     if (!WriteFile(handle, bytes.data(), size, &written, nullptr)) return static_cast<int>(GetLastError());
-    // A write that succeeds without taking a byte would loop for ever.
-    if (written == 0) return ERROR_WRITE_FAULT;
+    if (written == 0) {
+      // A full non-blocking pipe: wait for its reader. Any other write that
+      // succeeds without taking a byte would loop for ever.
+      if (!IsNonBlockingPipe(handle)) return ERROR_WRITE_FAULT;
+      Sleep(1);
+      continue;
+    }
     bytes.remove_prefix(written);
   }
   return 0;
 }
-
-bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
 
 // A fault in the program (an access violation, a stack overflow) would
 // otherwise end the process with the exception code as its exit code, or put
@@ -67,10 +78,14 @@ void PlatformStart(int, char**) {
   StderrHandle = GetStdHandle(STD_ERROR_HANDLE);
 }
 
-std::vector<std::string> PlatformArguments() {
-  const char* line = GetCommandLineA();
-  return SplitCommandLine(line ? line : "", IsLeadByte);
+PlatformCommandLine PlatformGetCommandLine() {
+  PlatformCommandLine line;
+  line.isText = true;
+  if (const char* text = GetCommandLineA()) line.text = text;
+  return line;
 }
+
+bool PlatformIsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
 
 void PlatformUpperCaseTable(unsigned char table[256]) {
   for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i);

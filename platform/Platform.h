@@ -16,8 +16,20 @@
 // a closed pipe is a refused write instead of a silent death).
 void PlatformStart(int argc, char** argv);
 
-// The command-line arguments after the program's own name, in order.
-std::vector<std::string> PlatformArguments();
+// The command line as the system hands it over. POSIX gives the words of argv
+// after the program's own name (`words`); Windows gives one text, the
+// program's own path included (`text`, with `isText` set), which the program
+// splits by its own rules.
+struct PlatformCommandLine {
+  bool isText = false;
+  std::string text;
+  std::vector<std::string> words;
+};
+PlatformCommandLine PlatformGetCommandLine();
+
+// True for the lead byte of a two-byte character in the system's code page;
+// false everywhere on a system without such code pages.
+bool PlatformIsLeadByte(unsigned char c);
 
 // Fills `table` so that entry i is the upper-case form of byte i.
 void PlatformUpperCaseTable(unsigned char table[256]);

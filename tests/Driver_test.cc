@@ -107,6 +107,26 @@ TEST(Driver, FailReportsTheReasonWithoutLineEnd) {
   });
 }
 
+TEST(Driver, CommandLineTextIsSplitByTheProgram) {
+  // Where the system hands over one text, the program's path comes first and
+  // the rest splits by the program's own rules, two-byte characters whole.
+  struct Case {
+    std::string line;
+    bool leadBytes;
+    std::string out;
+  };
+  const Case cases[] = {
+      {R"(C:\bin\quillo.exe -h "A\u263A")", false, "41 E2 98 BA "},
+      {R"("C:\my bin\quillo.exe" x "" "a b")", false, "a b"},
+      {"quillo -h \"\x81\" b\"", true, "C2 81 22 20 62 "},
+      {"quillo -h \"\x81\" b\"", false, "62 "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fake::RunCommandLineText(c.line, c.leadBytes), 0) << c.line;
+    EXPECT_EQ(ToHex(fake::Platform().out), ToHex(c.out)) << c.line;
+  }
+}
+
 TEST(Driver, BannerAndHelpAppearOnce) {
   // An error report after the help text cannot happen (help ends the run), so
   // the banner is shown once in front of whichever comes first.

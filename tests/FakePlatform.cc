@@ -15,14 +15,27 @@ State& Platform() {
   return state;
 }
 
-int Run(const std::vector<std::string>& arguments) {
-  Platform() = State();
-  Platform().arguments = arguments;
+namespace {
+int RunProgram() {
   try {
     RunQuillo();
   } catch (const Exit& exit) {
     return exit.code;
   }
+}
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments) {
+  Platform() = State();
+  Platform().arguments = arguments;
+  return RunProgram();
+}
+
+int RunCommandLineText(const std::string& text, bool leadBytes) {
+  Platform() = State();
+  Platform().commandLineText = text;
+  Platform().leadBytes = leadBytes;
+  return RunProgram();
 }
 
 namespace {
@@ -38,7 +51,17 @@ using fake::Platform;
 
 void PlatformStart(int, char**) {}
 
-std::vector<std::string> PlatformArguments() { return Platform().arguments; }
+PlatformCommandLine PlatformGetCommandLine() {
+  PlatformCommandLine line;
+  line.isText = !Platform().commandLineText.empty();
+  line.text = Platform().commandLineText;
+  line.words = Platform().arguments;
+  return line;
+}
+
+bool PlatformIsLeadByte(unsigned char c) {
+  return Platform().leadBytes && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC));
+}
 
 void PlatformUpperCaseTable(unsigned char table[256]) {
   for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 32);

@@ -26,6 +26,8 @@ struct File {
 
 struct State {
   std::vector<std::string> arguments;
+  std::string commandLineText;   // when set, handed over as one text to split
+  bool leadBytes = false;        // bytes 0x81-0x9F and 0xE0-0xFC lead two-byte characters
   bool console = false;
   bool backslashes = false;
   std::string out;               // what standard output received
@@ -45,5 +47,9 @@ State& Platform();
 
 // Resets the state and runs the program with `arguments`; returns its exit code.
 int Run(const std::vector<std::string>& arguments);
+
+// The same with a command line that the platform hands over as one text (as
+// Windows does), the program's own path included.
+int RunCommandLineText(const std::string& text, bool leadBytes = false);
 
 }  // namespace fake

@@ -9,6 +9,7 @@ import resource
 import socket
 import subprocess
 import threading
+import time
 from typing import Callable, Optional, Union
 
 BANNER = (b"quillo v1.0\r\n"
@@ -152,6 +153,63 @@ def run_into_closed_pipe(context, command):
     return done.returncode, b"", done.stderr
 
 
+def drain_slowly(reader, sink, pause=0.002):
+    """Reads a pipe to its end in small pieces with pauses, as a slow parent
+    would, so that the writer finds it full again and again."""
+    def read():
+        while True:
+            piece = os.read(reader, 16384)
+            if not piece:
+                break
+            sink.append(piece)
+            time.sleep(pause)
+    thread = threading.Thread(target=read, daemon=True)
+    thread.start()
+    return thread
+
+
+def run_into_nonblocking_pipe(context, command):
+    """Standard output is a non-blocking pipe that the parent reads slowly."""
+    reader, writer = os.pipe()
+    os.set_blocking(writer, False)
+    received = []
+    thread = drain_slowly(reader, received)
+    try:
+        done = subprocess.run(command, cwd=context.folder, stdin=subprocess.DEVNULL,
+                              stdout=writer, stderr=subprocess.PIPE, timeout=120)
+    finally:
+        os.close(writer)
+    thread.join(timeout=60)
+    os.close(reader)
+    return done.returncode, b"".join(received), done.stderr
+
+
+def run_report_into_full_nonblocking_pipe(context, command):
+    """Standard output refuses every write; standard error is a non-blocking
+    pipe that is already full when the report comes, and is read slowly."""
+    reader, writer = os.pipe()
+    os.set_blocking(writer, False)
+    filler = 0
+    try:
+        while True:
+            filler += os.write(writer, b"f" * 4096)
+    except BlockingIOError:
+        pass
+    received = []
+    with open("/dev/full", "wb") as out:
+        process = subprocess.Popen(command, cwd=context.folder, stdin=subprocess.DEVNULL,
+                                   stdout=out, stderr=writer)
+        time.sleep(0.2)  # quillo now waits on the full pipe
+        thread = drain_slowly(reader, received)
+        code = process.wait(timeout=120)
+    os.close(writer)
+    thread.join(timeout=60)
+    os.close(reader)
+    err = b"".join(received)
+    assert err[:filler] == b"f" * filler
+    return code, b"", err[filler:]
+
+
 def run_with_stdin(content):
     def run(context, command):
         done = subprocess.run(command, cwd=context.folder, input=content,
@@ -234,6 +292,10 @@ CASES = [
          platforms=LINUX, run=run_to_file("/dev/full")),
     Case("closed pipe", ["@big.txt"], None, b"Write error\r\nBroken pipe.\r\n\r\n", code=1,
          platforms=LINUX, files={"big.txt": BIG}, run=run_into_closed_pipe),
+    Case("non-blocking pipe read slowly", ["@big.txt"], b"\xc3\xa9" * (LIMIT - 2) + b"\r\n",
+         platforms=LINUX, files={"big.txt": b"\xe9" * (LIMIT - 2) + b"\r\n"}, run=run_into_nonblocking_pipe),
+    Case("report into a full non-blocking pipe", ["abc"], b"", b"Write error\r\nNo space left on device.\r\n\r\n",
+         code=1, platforms=LINUX, run=run_report_into_full_nonblocking_pipe),
     Case("out of memory while loading", ["@big.txt"], b"", b"Out of memory\r\nOut of memory.\r\n\r\n", code=1,
          platforms=LINUX, files={"big.txt": b"\n" * (LIMIT - 1)}, preexec=limit_memory(16), sanitizers=False),
 ]

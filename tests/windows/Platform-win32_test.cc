@@ -141,6 +141,57 @@ TEST_F(Win32Platform, ErrorTextIsTheSystemsOwn) {
   EXPECT_FALSE(PlatformErrorText(0x7FFFFFF0).empty());
 }
 
+TEST(Win32Output, FullNonBlockingPipeIsWaitedFor) {
+  // A small pipe in non-blocking mode, read slowly: the write must wait for
+  // the reader instead of failing or losing bytes.
+  HANDLE reader = nullptr, writer = nullptr;
+  ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 4096));
+  DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  ASSERT_TRUE(SetNamedPipeHandleState(writer, &mode, nullptr, nullptr));
+  DWORD probe = 0;
+  const std::string filler(65536, 'f');
+  ASSERT_TRUE(WriteFile(writer, filler.data(), static_cast<DWORD>(filler.size()), &probe, nullptr));
+  ASSERT_LT(probe, filler.size()) << "the pipe took everything: it is not in non-blocking mode";
+
+  std::string expected = filler.substr(0, probe);
+  std::string text;
+  for (int i = 0; text.size() < (1u << 20); ++i) text += std::to_string(i) + ",";
+  expected += text;
+
+  struct Reading {
+    HANDLE pipe;
+    size_t wanted;
+    std::string received;
+  } reading{reader, expected.size(), {}};
+  const HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* argument) -> DWORD {
+        auto& r = *static_cast<Reading*>(argument);
+        char piece[1024];
+        DWORD got = 0;
+        while (r.received.size() < r.wanted && ReadFile(r.pipe, piece, sizeof(piece), &got, nullptr)) {
+          r.received.append(piece, got);
+          Sleep(0);
+        }
+        return 0;
+      },
+      &reading, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+
+  const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, writer);
+  PlatformStart(0, nullptr);
+  const int error = PlatformWriteStdout(text);
+  SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  PlatformStart(0, nullptr);
+  CloseHandle(writer);  // the reader then meets the end of the pipe
+  WaitForSingleObject(thread, 60000);
+  CloseHandle(thread);
+  CloseHandle(reader);
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(reading.received == expected) << reading.received.size() << " of " << expected.size() << " bytes";
+}
+
 TEST_F(Win32Platform, UpperCaseTableFoldsAsciiLettersAndKeepsOtherAsciiBytes) {
   unsigned char table[256];
   PlatformUpperCaseTable(table);
