@@ -3,9 +3,13 @@
 
 For every corpus (bench/corpora.py): check that quillo writes exactly what
 bench/reference.py expects (raw and -h), keep the peers whose output is the
-same bytes, then time them with hyperfine (one run with the output going to
-/dev/null, one more for quillo and cat writing a file); measure peak memory
-with /usr/bin/time -v; with --scaling also time 64 KiB, 1 MiB and 8 MiB.
+same bytes, then time them in interleaved rounds: every round runs every
+command a few times (hyperfine, in an order that turns from round to round),
+so a busy moment of the machine falls on all commands alike. A ratio such as
+quillo / cat is the median of the per-round ratios, and a warning is printed
+when those ratios spread widely. One set of rounds sends the output to
+/dev/null, one more times quillo and cat writing a file; peak memory comes
+from /usr/bin/time -v; with --scaling also 64 KiB, 1 MiB and 8 MiB are timed.
 Writes a markdown report, a JSON summary and PNG plots to the results folder.
 
 Run it through bench/compare.sh, which builds the release binary first.
@@ -32,9 +36,12 @@ MIB = 1024 * 1024
 FULL_SIZE = 8 * MIB
 SCALING_SIZES = [64 * 1024, 1 * MIB, 8 * MIB]
 
-# Largest median ratio quillo @FILE / cat FILE on each corpus.
-CAT_RATIO_GOAL = {"ascii": 2.0, "latin1": 3.0, "mixed": 4.0, "esc-u": 4.0, "esc-ref": 4.0, "adversarial": 4.0}
-ADVERSARIAL_TO_PLAIN_GOAL = 1.5
+# Largest median ratio quillo @FILE / cat FILE (raw and -h) on each corpus.
+CAT_RATIO_GOAL = {"ascii": 1.5, "latin1": 1.5, "mixed": 2.5, "esc-u": 2.5, "esc-ref": 2.5, "adversarial": 2.5}
+ADVERSARIAL_TO_PLAIN_GOAL = 1.3
+# Per-round ratios whose interquartile range exceeds this share of their
+# median make the figure doubtful: the report says so.
+WIDE_SPREAD = 0.10
 SCALING_GOAL = 10.0  # 8 MiB time / 1 MiB time
 
 
@@ -124,13 +131,13 @@ def check_quillo(quillo: str, name: str, path: str, hex_too: bool) -> bytes:
     return want
 
 
-def hyperfine(commands, json_path: str, args, output: str = "null") -> dict:
-    """Median seconds of each (name, command), all in one hyperfine run.
-
-    The commands run without a shell (-N), so no shell start-up has to be
-    subtracted from the times; `output` is where their standard output goes
-    ("null" or a file, created anew for every run like `> FILE`)."""
-    argv = ["hyperfine", "-N", "--style", "basic", "--warmup", str(args.warmup), "--min-runs", str(args.min_runs),
+def hyperfine_round(commands, json_path: str, args, output: str) -> dict:
+    """One round: every (name, command) run args.runs times after
+    args.warmup warm-up runs, in one hyperfine call. The commands run without
+    a shell (-N), so no shell start-up has to be subtracted; `output` is where
+    their standard output goes ("null" or a file, created anew for every run
+    like `> FILE`). Returns each command's times and mean CPU time."""
+    argv = ["hyperfine", "-N", "--style", "basic", "--warmup", str(args.warmup), "--runs", str(args.runs),
             "--output", output, "--export-json", json_path]
     for name, command in commands:
         argv += ["-n", name, command]
@@ -138,8 +145,41 @@ def hyperfine(commands, json_path: str, args, output: str = "null") -> dict:
         subprocess.run(argv, check=True, stdout=logfile, stderr=subprocess.STDOUT)
     with open(json_path) as f:
         results = json.load(f)["results"]
-    return {r["command"]: {"median": r["median"], "mean": r["mean"], "stddev": r["stddev"], "min": r["min"],
-                           "cpu": r["user"] + r["system"], "runs": len(r["times"])} for r in results}
+    return {r["command"]: {"times": r["times"], "cpu": r["user"] + r["system"]} for r in results}
+
+
+def timed_rounds(commands, json_stem: str, args, output: str = "null") -> dict:
+    """Times `commands` in args.rounds interleaved rounds. For each command:
+    the median over all runs, the median of each round, the mean CPU time and
+    the number of runs."""
+    per_round = []
+    for round_number in range(args.rounds):
+        # Turn the order, so that no command always runs first or last.
+        shift = round_number % len(commands)
+        order = commands[shift:] + commands[:shift]
+        per_round.append(hyperfine_round(order, f"{json_stem}-round{round_number}.json", args, output))
+    times = {}
+    for name, _ in commands:
+        every = [t for r in per_round for t in r[name]["times"]]
+        times[name] = {
+            "median": statistics.median(every),
+            "round_medians": [statistics.median(r[name]["times"]) for r in per_round],
+            "cpu": statistics.mean(r[name]["cpu"] for r in per_round),
+            "runs": len(every),
+        }
+    return times
+
+
+def round_ratio(times: dict, a: str, b: str) -> dict:
+    """The ratio a / b as the median of its per-round values, with their
+    interquartile range relative to that median."""
+    ratios = sorted(x / y for x, y in zip(times[a]["round_medians"], times[b]["round_medians"]))
+    median = statistics.median(ratios)
+    if len(ratios) >= 4:
+        q1, _, q3 = statistics.quantiles(ratios, n=4)
+    else:
+        q1, q3 = ratios[0], ratios[-1]
+    return {"median": median, "low": ratios[0], "high": ratios[-1], "spread": (q3 - q1) / median}
 
 
 def peak_rss_kib(command, repeats: int) -> int:
@@ -191,6 +231,10 @@ def ms(seconds) -> str:
     return "–" if seconds is None else f"{seconds * 1000:.2f}"
 
 
+def spread(r) -> str:
+    return f"{r['median']:.2f}x ({r['low']:.2f}-{r['high']:.2f})"
+
+
 def ratio(a, b) -> str:
     return "–" if a is None or b is None else f"{a / b:.2f}x"
 
@@ -207,8 +251,9 @@ def main() -> int:
     parser.add_argument("--scaling", action="store_true", help="also time 64 KiB, 1 MiB and 8 MiB")
     parser.add_argument("--corpora", default=",".join(corpora.CORPORA), help="comma-separated corpus names")
     parser.add_argument("--label", help="what is measured, for the report (default: the commit of this tree)")
-    parser.add_argument("--warmup", type=int, default=5)
-    parser.add_argument("--min-runs", type=int, default=20)
+    parser.add_argument("--rounds", type=int, default=10, help="interleaved rounds of every command")
+    parser.add_argument("--runs", type=int, default=5, help="runs of each command in a round")
+    parser.add_argument("--warmup", type=int, default=2, help="warm-up runs of each command in a round")
     parser.add_argument("--rss-runs", type=int, default=3)
     args = parser.parse_args()
 
@@ -266,17 +311,33 @@ def main() -> int:
             ("quillo -h", f"{q} -h @{f}"),
             ("cat", f"cat {f}"),
         ] + peers
-        log(f"   timing {len(commands)} commands with hyperfine, output to /dev/null")
-        times = hyperfine(commands, os.path.join(args.work, f"hyperfine-{name}.json"), args)
-        # Writing a file costs both alike; timed in a run of its own, since
+        if name == "adversarial" and "ascii" in files:
+            # The plain corpus in the same rounds, for the ratio of the two.
+            plain = shlex.quote(files["ascii"])
+            commands += [("quillo plain", f"{q} @{plain}"), ("quillo -h plain", f"{q} -h @{plain}")]
+        log(f"   timing {len(commands)} commands in {args.rounds} rounds, output to /dev/null")
+        times = timed_rounds(commands, os.path.join(args.work, f"hyperfine-{name}"), args)
+        # Writing a file costs both alike; timed in rounds of their own, since
         # hyperfine sends the output of a whole run to one place.
         log("   timing quillo and cat with output to a file")
-        to_file = hyperfine([("quillo > out", commands[0][1]), ("cat > out", commands[2][1])],
-                            os.path.join(args.work, f"hyperfine-{name}-file.json"), args,
-                            output=os.path.join(out_dir, f"{name}.out"))
+        to_file = timed_rounds([("quillo > out", commands[0][1]), ("cat > out", commands[2][1])],
+                               os.path.join(args.work, f"hyperfine-{name}-file"), args,
+                               output=os.path.join(out_dir, f"{name}.out"))
         times.update(to_file)
         info["times"] = times
         info["peers"] = [peer for peer, _ in peers]
+        info["ratios"] = {
+            "quillo / cat": round_ratio(times, "quillo", "cat"),
+            "quillo -h / cat": round_ratio(times, "quillo -h", "cat"),
+            "quillo > out / cat > out": round_ratio(times, "quillo > out", "cat > out"),
+        }
+        if "quillo plain" in times:
+            info["ratios"]["quillo / quillo plain"] = round_ratio(times, "quillo", "quillo plain")
+            info["ratios"]["quillo -h / quillo -h plain"] = round_ratio(times, "quillo -h", "quillo -h plain")
+        for what, r in info["ratios"].items():
+            if r["spread"] > WIDE_SPREAD:
+                log(f"   WARNING: {what} spreads widely from round to round ({r['low']:.2f}x to {r['high']:.2f}x,"
+                    f" interquartile range {100 * r['spread']:.0f} % of the median): the machine was busy")
 
         log("   peak memory")
         info["rss_kib"] = {
@@ -287,7 +348,7 @@ def main() -> int:
         summary["corpora"][name] = info
         t = times
         log(f"   quillo {ms(t['quillo']['median'])} ms, cat {ms(t['cat']['median'])} ms, "
-            f"ratio {ratio(t['quillo']['median'], t['cat']['median'])}")
+            f"ratio {info['ratios']['quillo / cat']['median']:.2f}x")
 
     if args.scaling:
         summary["scaling"] = run_scaling(quillo, names, args)
@@ -307,7 +368,7 @@ def run_scaling(quillo: str, names, args) -> dict:
             check_quillo(quillo, name, path, hex_too=False)
             commands.append((f"quillo {size}", f"{shlex.quote(quillo)} @{shlex.quote(path)}"))
             commands.append((f"cat {size}", f"cat {shlex.quote(path)}"))
-        times = hyperfine(commands, os.path.join(args.work, f"hyperfine-scaling-{name}.json"), args)
+        times = timed_rounds(commands, os.path.join(args.work, f"hyperfine-scaling-{name}"), args)
         scaling[name] = {str(size): {"quillo": times[f"quillo {size}"]["median"], "cat": times[f"cat {size}"]["median"]}
                          for size in SCALING_SIZES}
     return scaling
@@ -327,12 +388,13 @@ def write_report(summary: dict, results: str) -> None:
         f"{machine['date']}; "
         + (summary["settings"]["label"] or f"quillo built from the tree at {machine['commit']}"
            + (" with uncommitted product changes" if machine["product_changes"] else ""))
-        + f"; {machine['cpu']}, {machine['cores']} cores (shared with other work, so timings are noisy),"
-        f" {machine['memory_gib']} GiB, Linux {machine['kernel']}; {machine['hyperfine']},"
-        f" {summary['settings']['warmup']} warmups, at least {summary['settings']['min_runs']} runs,"
-        " page cache warm, commands run without a shell (hyperfine -N). Times are hyperfine medians in"
-        " milliseconds; per corpus one run to /dev/null (quillo, quillo -h, cat, peers) and one run writing a file"
-        " (quillo > out, cat > out).",
+        + f"; {machine['cpu']}, {machine['cores']} cores, {machine['memory_gib']} GiB, Linux {machine['kernel']};"
+        f" {machine['hyperfine']}; {summary['settings']['rounds']} interleaved rounds, each running every command"
+        f" {summary['settings']['runs']} times after {summary['settings']['warmup']} warm-up runs, in an order"
+        " that turns from round to round; page cache warm, commands run without a shell (hyperfine -N)."
+        " Times are medians over all runs, in milliseconds; a ratio is the median of the per-round ratios, with"
+        " the lowest and highest round in brackets. Per corpus one set of rounds sends the output to /dev/null"
+        " (quillo, quillo -h, cat, peers) and one writes a file (quillo > out, cat > out).",
         "",
         "## Corpora (8 MiB each)",
         "",
@@ -347,17 +409,25 @@ def write_report(summary: dict, results: str) -> None:
         "",
         "## Medians",
         "",
-        "| corpus | quillo | quillo > out | quillo -h | cat | cat > out | best peer | quillo / cat |"
-        " quillo > out / cat > out | quillo / best peer |",
-        "|---|---|---|---|---|---|---|---|---|---|",
+        "| corpus | quillo | quillo -h | cat | quillo > out | cat > out | best peer | quillo / cat |"
+        " quillo -h / cat | quillo > out / cat > out | quillo / best peer |",
+        "|---|---|---|---|---|---|---|---|---|---|---|",
     ]
     for name, info in corpora_info.items():
         t = {k: v["median"] for k, v in info["times"].items()}
+        r = info["ratios"]
         peer_time, peer = best_peer(info)
         lines.append(
-            f"| {name} | {ms(t['quillo'])} | {ms(t['quillo > out'])} | {ms(t['quillo -h'])} | {ms(t['cat'])} |"
-            f" {ms(t['cat > out'])} | {f'{peer}: {ms(peer_time)}' if peer else '–'} | {ratio(t['quillo'], t['cat'])} |"
-            f" {ratio(t['quillo > out'], t['cat > out'])} | {ratio(t['quillo'], peer_time)} |")
+            f"| {name} | {ms(t['quillo'])} | {ms(t['quillo -h'])} | {ms(t['cat'])} | {ms(t['quillo > out'])} |"
+            f" {ms(t['cat > out'])} | {f'{peer}: {ms(peer_time)}' if peer else '–'} | {spread(r['quillo / cat'])} |"
+            f" {spread(r['quillo -h / cat'])} | {spread(r['quillo > out / cat > out'])} |"
+            f" {ratio(t['quillo'], peer_time)} |")
+    wide = [f"- {name}: {what} from {r['low']:.2f}x to {r['high']:.2f}x (interquartile range"
+            f" {100 * r['spread']:.0f} % of the median)"
+            for name, info in corpora_info.items() for what, r in info["ratios"].items() if r["spread"] > WIDE_SPREAD]
+    if wide:
+        lines += ["", f"**Warning:** these ratios spread by more than {100 * WIDE_SPREAD:.0f} % from round to round;"
+                  " the machine was busy, and they may not reproduce:", ""] + wide
 
     lines += ["", "## CPU time (user + system, hyperfine means in ms; less disturbed by other load than wall time)", "",
               "| corpus | quillo | cat | quillo / cat | quillo > out | cat > out | best peer |", "|---|---|---|---|---|---|---|"]
@@ -381,17 +451,17 @@ def write_report(summary: dict, results: str) -> None:
 
     lines += ["", "## Goals", "", "| goal | corpus | measured | verdict |", "|---|---|---|---|"]
     for name, info in corpora_info.items():
-        t = {k: v["median"] for k, v in info["times"].items()}
         limit = CAT_RATIO_GOAL[name]
-        worst = max(t["quillo"] / t["cat"], t["quillo > out"] / t["cat > out"])
-        lines.append(f"| at most {limit}x cat (> /dev/null and > out) | {name} |"
-                     f" {ratio(t['quillo'], t['cat'])}, {ratio(t['quillo > out'], t['cat > out'])} |"
-                     f" {verdict(worst <= limit)} |")
-    if "adversarial" in corpora_info and "ascii" in corpora_info:
-        a, p = corpora_info["adversarial"]["times"], corpora_info["ascii"]["times"]
-        r = a["quillo"]["median"] / p["quillo"]["median"]
-        lines.append(f"| adversarial within {ADVERSARIAL_TO_PLAIN_GOAL}x of plain | adversarial / ascii |"
-                     f" {r:.2f}x | {verdict(r <= ADVERSARIAL_TO_PLAIN_GOAL)} |")
+        raw, hexed = info["ratios"]["quillo / cat"], info["ratios"]["quillo -h / cat"]
+        lines.append(f"| at most {limit}x cat, raw and -h (> /dev/null) | {name} |"
+                     f" {raw['median']:.2f}x, -h {hexed['median']:.2f}x |"
+                     f" {verdict(max(raw['median'], hexed['median']) <= limit)} |")
+    ratios = corpora_info.get("adversarial", {}).get("ratios", {})
+    if "quillo / quillo plain" in ratios:
+        raw, hexed = ratios["quillo / quillo plain"], ratios["quillo -h / quillo -h plain"]
+        lines.append(f"| unclosed openers within {ADVERSARIAL_TO_PLAIN_GOAL}x of plain, raw and -h |"
+                     f" adversarial / ascii | {raw['median']:.2f}x, -h {hexed['median']:.2f}x |"
+                     f" {verdict(max(raw['median'], hexed['median']) <= ADVERSARIAL_TO_PLAIN_GOAL)} |")
     for name, info in corpora_info.items():
         peer_time, peer = best_peer(info)
         if peer:

@@ -2,7 +2,7 @@
 # Whole-process speed of quillo on 8 MiB corpora, side by side with cat, iconv
 # and Python / Perl one-liners; see bench/README.md.
 #
-#   bench/compare.sh [--scaling] [--corpora ascii,latin1,...] [--warmup N] [--min-runs N]
+#   bench/compare.sh [--scaling] [--corpora ascii,latin1,...] [--rounds N] [--runs N] [--warmup N]
 #
 # Builds the release binary in build/bench-release (or measures $QUILLO when
 # set, described in the report by $QUILLO_LABEL), keeps corpora and raw
