@@ -172,9 +172,10 @@ def make_corpus(name: str, size: int) -> bytes:
 
 
 def main(argv) -> int:
-    if len(argv) not in (2, 3):
+    if len(argv) not in (2, 3) or argv[1].startswith("-"):
+        # Also for -h and --help, which would otherwise become a folder name.
         print(__doc__, file=sys.stderr)
-        return 2
+        return 0 if argv[1:2] in (["-h"], ["--help"]) else 2
     size = int(argv[2]) if len(argv) == 3 else 8 * MIB
     os.makedirs(argv[1], exist_ok=True)
     for name in CORPORA:
