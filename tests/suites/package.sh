@@ -1,0 +1,240 @@
+#!/usr/bin/env bash
+# What users install, checked as they get it:
+# - the manual page: linted by mandoc and groff, rendered, its examples run;
+#   the bash completion driven as bash drives it;
+# - the Debian package: built twice from clean and compared byte for byte,
+#   checked by lintian, installed with dpkg, its program, manual page, README
+#   examples and completion run from the installed copy, removed again, and
+#   the machine checked to be as it was;
+# - the Windows zip: built twice and compared (zip and quillo.exe), its
+#   members and their text checked, its quillo.exe checked as a file.
+# The package is installed for real, so this needs root (CI runs as root).
+# Under CI=true a missing tool or no root is a failure; elsewhere it skips.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bash tests/install-deps.sh
+root=$PWD
+jobs=$(nproc 2>/dev/null || echo 2)
+started=$SECONDS
+
+skip() {
+  echo "package: $*"
+  if [ "${CI:-}" = true ]; then exit 1; fi
+  echo "package: skipped"
+  exit 0
+}
+for tool in cmake cpack dpkg dpkg-deb dpkg-query lintian mandoc groff man gzip unzip zipinfo file xxd setpriv; do
+  command -v "$tool" >/dev/null || skip "$tool is missing (tests/deps/package.txt lists the packages)"
+done
+[ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import pefile' 2>/dev/null \
+  || skip "Debian's python3 with pefile is missing (python3-pefile)"
+[ "$(id -u)" -eq 0 ] || skip "installing the .deb needs root"
+
+scratch=$(mktemp -d /tmp/quillo-package.XXXXXX)
+chmod 755 "$scratch"  # lintian reads the .deb as an unprivileged user
+installed=0
+cleanup() {
+  if [ "$installed" = 1 ]; then dpkg --purge quillo >/dev/null 2>&1 || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL $*"
+  exit 1
+}
+# step NAME: prints the time the step before it took.
+step_name= step_start=$SECONDS
+step() {
+  [ -n "$step_name" ] && echo "   ($step_name: $((SECONDS - step_start)) s)"
+  step_name=$1 step_start=$SECONDS
+  echo "-- $1"
+}
+# quietly LOG COMMAND...: runs it with its output in LOG, shown on failure.
+quietly() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 || { tail -n 40 "$log"; fail "$* (log: $log)"; }
+}
+
+epoch=$(git log -1 --format=%ct 2>/dev/null || true)
+[ -n "$epoch" ] || fail "not a git checkout: the packages are stamped with the last commit's time"
+stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M')
+
+step "manual page: lint and render"
+lint=$(mandoc -T lint doc/quillo.1 2>&1) || true
+[ -z "$lint" ] || { echo "$lint"; fail "mandoc -T lint doc/quillo.1"; }
+lint=$(groff -ww -z -man doc/quillo.1 2>&1) || true
+[ -z "$lint" ] || { echo "$lint"; fail "groff -ww -z -man doc/quillo.1"; }
+mandoc -T ascii doc/quillo.1 >"$scratch/manual.mandoc.txt"
+# The plain-text manual of the zip is this rendering with CR LF.
+groff -man -Tascii -P-c -P-b -P-u doc/quillo.1 >"$scratch/manual.txt"
+for rendering in "$scratch/manual.mandoc.txt" "$scratch/manual.txt"; do
+  grep -q '^ *quillo - write Unicode code point escapes as UTF-8 bytes$' "$rendering" \
+    || fail "$rendering holds no NAME line"
+done
+
+step "bash completion"
+bash tests/package/completion_test.sh completion/quillo.bash
+
+step "Debian package: two builds"
+# The first as README tells users to build it, the second from clean with
+# nothing but the program: the package may depend on neither the build folder
+# nor the tests being built.
+quietly "$scratch/deb-a.log" cmake --preset default
+quietly "$scratch/deb-a.log" cmake --build --preset default -j "$jobs" --target package
+quietly "$scratch/deb-b.log" cmake --preset default -B "$scratch/deb-b" -DQUILLO_TESTS=OFF
+quietly "$scratch/deb-b.log" cmake --build "$scratch/deb-b" -j "$jobs" --target package
+arch=$(dpkg --print-architecture)
+deb=build/default/quillo_1.0.0_${arch}.deb
+[ -f "$deb" ] || fail "no $deb"
+cmp "$deb" "$scratch/deb-b/quillo_1.0.0_${arch}.deb" || fail "two builds of one commit give different .deb files"
+echo "   $deb: two builds identical"
+
+step "Debian package: control fields and contents"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = quillo ] || fail "Package: $(field Package)"
+[ "$(field Version)" = 1.0.0 ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+[ "$(field Section)" = utils ] || fail "Section: $(field Section)"
+[ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
+[ "$(field Homepage)" = https://example.org/quillo ] || fail "Homepage: $(field Homepage)"
+[ "$(field Maintainer)" = "The quillo developers <quillo@example.org>" ] || fail "Maintainer: $(field Maintainer)"
+field Description | head -n 1 | grep -qx 'write Unicode code point escapes as UTF-8 bytes' \
+  || fail "Description: $(field Description | head -n 1)"
+[ "$(field Description | wc -l)" -gt 2 ] || fail "no long description"
+# No dependencies, because the program needs no library at run time.
+[ -z "$(field Depends)" ] || fail "Depends: $(field Depends)"
+dpkg-deb -x "$deb" "$scratch/unpacked"
+file -b "$scratch/unpacked/usr/bin/quillo" | grep -q 'statically linked' \
+  || fail "usr/bin/quillo is not statically linked, so the package needs its libraries in Depends"
+# Every member: mode, owner, name; and one time stamp, the last commit's.
+TZ=UTC dpkg-deb -c "$deb" >"$scratch/contents"
+awk '{print $1, $2, $6}' "$scratch/contents" >"$scratch/members"
+cat >"$scratch/members.expected" <<'EOF'
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/quillo
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/bash-completion/
+drwxr-xr-x root/root ./usr/share/bash-completion/completions/
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/quillo
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/quillo/
+-rw-r--r-- root/root ./usr/share/doc/quillo/README.md
+-rw-r--r-- root/root ./usr/share/doc/quillo/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/quillo/copyright
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/quillo
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/quillo.1.gz
+EOF
+diff -u "$scratch/members.expected" "$scratch/members" || fail "the .deb's members"
+awk '{print $4, $5}' "$scratch/contents" | sort -u | grep -vqx "$stamp" \
+  && fail "members not all stamped $stamp (the last commit): $(awk '{print $4, $5}' "$scratch/contents" | sort -u)"
+cmp <(gzip -dc "$scratch/unpacked/usr/share/man/man1/quillo.1.gz") doc/quillo.1 || fail "packaged manual page"
+cmp "$scratch/unpacked/usr/share/bash-completion/completions/quillo" completion/quillo.bash || fail "packaged completion"
+cmp "$scratch/unpacked/usr/share/doc/quillo/README.md" README.md || fail "packaged README.md"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+  "$scratch/unpacked/usr/share/doc/quillo/copyright" || fail "copyright is not in the machine-readable format"
+
+step "Debian package: lintian"
+cp "$deb" "$scratch/"
+chmod 644 "$scratch/$(basename "$deb")"
+# Fails on errors and warnings; pedantic and informational tags are shown,
+# and the tags the package overrides (with the reason) are listed.
+# lintian warns when run as root, so it runs as nobody.
+mkdir "$scratch/home"
+chown nobody "$scratch/home"
+as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$scratch/home" "$@"; }
+as_nobody lintian --fail-on error,warning --pedantic --info --display-info "$scratch/$(basename "$deb")" \
+  || fail "lintian"
+as_nobody lintian --fail-on none --show-overrides "$scratch/$(basename "$deb")" | sed -n 's/^O: /   overridden: /p'
+echo "   lintian: no errors or warnings"
+
+step "Debian package: install, run, remove"
+snapshot() {
+  find /usr /etc /var /opt -name '*quillo*' -not -path '/var/tmp/*' 2>/dev/null | sort
+  dpkg-query -W -f '${Package} ${Status}\n' | sort
+}
+if dpkg-query -W -f '${Status}' quillo 2>/dev/null | grep -q 'ok installed'; then
+  fail "quillo is installed on this machine already; remove it (dpkg -r quillo) to run this suite"
+fi
+snapshot >"$scratch/before"
+installed=1
+quietly "$scratch/dpkg.log" dpkg -i "$deb"
+dpkg-query -W -f '${Status} ${Version}' quillo | grep -qx 'install ok installed 1.0.0' || fail "dpkg -i"
+
+# The installed program, a few runs checked to the byte and exit code.
+run() { # run EXPECTED_CODE EXPECTED_STDOUT_HEX EXPECTED_STDERR ARGUMENT...
+  local code=$1 out=$2 err=$3
+  shift 3
+  local got_code=0
+  (cd "$scratch" && /usr/bin/quillo "$@") </dev/null >"$scratch/out" 2>"$scratch/err" || got_code=$?
+  [ "$got_code" = "$code" ] || fail "quillo $*: exit code $got_code, expected $code"
+  [ "$(xxd -p -c 0 "$scratch/out")" = "$out" ] || fail "quillo $*: wrote $(xxd -p -c 0 "$scratch/out"), expected $out"
+  [ "$(cat "$scratch/err")" = "$err" ] || fail "quillo $*: standard error $(cat "$scratch/err"), expected $err"
+}
+run 0 41e298ba '' 'A\u263A'
+run 0 343120453220393820424120 '' -h 'A\u263A'
+run 0 fdbfbfbfbfbf '' 'U+{7FFFFFFF}'
+run 1 4552524f52210d0a46696c65206d697373696e673f20286e6f2d737563682d66696c6529 '' -q @no-such-file
+printf 'one\ntwo' >"$scratch/notes.txt"
+run 0 6f6e650d0a74776f0d0a '' @notes.txt
+code=0
+/usr/bin/quillo abc >/dev/full 2>"$scratch/err" || code=$?
+[ "$code" = 1 ] && [ "$(xxd -p -c 0 "$scratch/err")" = 5772697465206572726f720d0a4e6f207370616365206c656674206f6e206465766963652e0d0a0d0a ] \
+  || fail "quillo abc >/dev/full: exit code $code, standard error $(cat -A "$scratch/err")"
+/usr/bin/quillo </dev/null | head -n 1 | grep -qx $'quillo v1.0\r' || fail "quillo without arguments: no banner"
+# The whole end-to-end table against the installed program.
+python3 tests/e2e/run_e2e.py --binary /usr/bin/quillo
+
+# The installed manual page: found, rendered, its examples true.
+[ "$(man -w quillo)" = /usr/share/man/man1/quillo.1.gz ] || fail "man -w quillo: $(man -w quillo)"
+# As a user: man run by root would leave a formatted copy in man's cache.
+as_nobody env LC_ALL=C MANWIDTH=80 man quillo >"$scratch/man.txt" 2>"$scratch/man.err" || fail "man quillo: $(cat "$scratch/man.err")"
+[ ! -s "$scratch/man.err" ] || fail "man quillo wrote to standard error: $(cat "$scratch/man.err")"
+grep -q '^ *quillo - write Unicode code point escapes as UTF-8 bytes$' "$scratch/man.txt" \
+  || fail "man quillo shows no NAME line"
+python3 tests/package/check_examples.py --quillo /usr/bin/quillo "$scratch/man.txt" \
+  /usr/share/doc/quillo/README.md
+bash tests/package/completion_test.sh /usr/share/bash-completion/completions/quillo
+
+quietly "$scratch/dpkg.log" dpkg -r quillo
+installed=0
+if dpkg-query -W -f '${Status}' quillo 2>/dev/null | grep -qv 'not-installed'; then
+  fail "after dpkg -r: $(dpkg-query -W -f '${Status}' quillo)"
+fi
+[ ! -e /usr/bin/quillo ] || fail "/usr/bin/quillo is left after dpkg -r"
+snapshot >"$scratch/after"
+diff -u "$scratch/before" "$scratch/after" || fail "dpkg -r left the machine changed"
+echo "   installed, run and removed; the machine is as it was"
+
+step "Windows zip: two builds"
+# The first is the windows-i686 preset's, whose zip other suites unpack.
+quietly "$scratch/zip-a.log" cmake --preset windows-i686
+quietly "$scratch/zip-a.log" cmake --build --preset windows-i686 -j "$jobs" --target package
+quietly "$scratch/zip-b.log" cmake --preset windows-i686 -B "$scratch/zip-b" -DQUILLO_TESTS=OFF
+quietly "$scratch/zip-b.log" cmake --build "$scratch/zip-b" -j "$jobs" --target package
+zip=build/windows-i686/quillo-1.0.0-win32.zip
+[ -f "$zip" ] || fail "no $zip"
+cmp "$zip" "$scratch/zip-b/quillo-1.0.0-win32.zip" || fail "two builds of one commit give different zips"
+cmp build/windows-i686/quillo.exe "$scratch/zip-b/quillo.exe" || fail "two builds of one commit give different quillo.exe"
+echo "   $zip and quillo.exe: two builds identical"
+
+step "Windows zip: members"
+unzip -l "$zip"
+unzip -tq "$zip"
+python3 tests/package/check_zip.py "$zip" --epoch "$epoch" --manual "$scratch/manual.txt" --source .
+unzip -q "$zip" -d "$scratch/zip"
+exe=$scratch/zip/quillo-1.0.0-win32/quillo.exe
+file -b "$exe" | grep -q '^PE32 executable (console) Intel 80386' || fail "quillo.exe: $(file -b "$exe")"
+/usr/bin/python3 tests/windows/check_exe.py "$exe" --machine i386 --icon res/quillo.ico
+# The manual in the zip is the manual page: its examples hold (run here with
+# the Linux program, which writes the same bytes).
+python3 tests/package/check_examples.py --quillo build/default/quillo "$scratch/zip/quillo-1.0.0-win32/quillo.txt"
+
+echo "   ($step_name: $((SECONDS - step_start)) s)"
+echo "package: all checks passed in $((SECONDS - started)) s"
