@@ -165,7 +165,9 @@ TEST(Win32Output, FullNonBlockingPipeIsWaitedFor) {
   } reading{reader, expected.size(), {}};
   const HANDLE thread = CreateThread(
       nullptr, 0,
-      [](void* argument) -> DWORD {
+      // WINAPI: a thread routine uses the system's calling convention (stdcall
+      // on 32-bit Windows).
+      [](void* argument) WINAPI -> DWORD {
         auto& r = *static_cast<Reading*>(argument);
         char piece[1024];
         DWORD got = 0;
