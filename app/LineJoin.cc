@@ -4,8 +4,7 @@
 #include <cstring>
 
 #if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define QUILLO_VECTOR_JOIN 1
 #endif
 
@@ -25,6 +24,29 @@ inline size_t SumBytes(__m128i counts) {
 #endif
 
 #if QUILLO_VECTOR_JOIN
+// The counting of JoinedLength, 32 positions at a time, for processors with
+// AVX2: CRs + LFs - 2 * (CR LF pairs) of the blocks from `i` while one byte
+// past them can be read; moves `i` past them.
+__attribute__((target("avx2"))) size_t CountLineEndsWide(const char* t, size_t size, size_t& i) {
+  size_t lone = 0;
+  while (i + 33 <= size) {
+    __m256i ends = _mm256_setzero_si256(), pairs = _mm256_setzero_si256();
+    for (int round = 0; round < 255 && i + 33 <= size; ++round, i += 32) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + 1));
+      const __m256i cr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
+      ends = _mm256_sub_epi8(ends, _mm256_or_si256(cr, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
+      pairs = _mm256_sub_epi8(pairs, _mm256_and_si256(cr, _mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n'))));
+    }
+    const __m256i sums = _mm256_sub_epi64(_mm256_sad_epu8(ends, _mm256_setzero_si256()),
+                                          _mm256_slli_epi64(_mm256_sad_epu8(pairs, _mm256_setzero_si256()), 1));
+    alignas(32) int64_t part[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(part), sums);
+    lone += static_cast<size_t>(part[0] + part[1] + part[2] + part[3]);
+  }
+  return lone;
+}
+
 // Shuffles that expand eight bytes with their lone line ends marked in an
 // 8-bit mask m (bit i for byte i) into 8 + popcount(m) bytes, placed at the
 // top of sixteen: every other byte is taken as it is (index 8 + i of the
@@ -152,6 +174,8 @@ size_t JoinedLength(std::string_view text) {
   size_t i = 0;
   size_t lone = 0;
 #if QUILLO_VECTOR_JOIN
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  if (hasAvx2) lone += CountLineEndsWide(t, size, i);
   // Blocks of sixteen positions whose pairs can be seen (one byte past them is
   // read), counted in byte counters that are summed before they can overflow.
   while (i + 17 <= size) {

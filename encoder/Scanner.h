@@ -18,3 +18,15 @@ void EncodeText(std::string_view text, bool hexOutput, bool acceptEscapes, Outpu
 // The same bytes by the portable path alone, without vector instructions; the
 // tests hold the two against each other.
 void EncodeTextScalar(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink);
+
+// The paths EncodeText chooses from: the portable one, and on x86 the vector
+// paths for SSE2 and for processors with AVX2 (chosen when the processor
+// reports it). Each writes the same bytes.
+enum class ScanPath { kPortable, kSse2, kAvx2 };
+
+// Whether this build on this processor can run `path`.
+bool ScanPathAvailable(ScanPath path);
+
+// EncodeText by `path`, which must be available; for the tests, which hold
+// every path against the others.
+void EncodeTextBy(ScanPath path, std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink);

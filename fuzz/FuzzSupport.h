@@ -88,4 +88,27 @@ inline std::string EncodeThroughSink(std::string_view text, bool hexOutput, bool
   return collected.bytes;
 }
 
+// Each path of the encoder alone, with its name; a target runs those that
+// ScanPathAvailable allows.
+template <ScanPath kPath>
+void EncodeBy(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
+  EncodeTextBy(kPath, text, hexOutput, acceptEscapes, sink);
+}
+struct NamedPath {
+  ScanPath path;
+  Encoder encode;
+  const char* name;
+};
+inline constexpr NamedPath kScanPaths[] = {
+    {ScanPath::kPortable, EncodeBy<ScanPath::kPortable>, "portable path"},
+    {ScanPath::kSse2, EncodeBy<ScanPath::kSse2>, "SSE2 path"},
+    {ScanPath::kAvx2, EncodeBy<ScanPath::kAvx2>, "AVX2 path"},
+};
+
+// Expect() for the output of one path: the message names it.
+inline void ExpectOfPath(const NamedPath& path, const char* what, std::string_view input, std::string_view expected,
+                         std::string_view actual) {
+  if (expected != actual) Mismatch((std::string(path.name) + ": " + what).c_str(), input, expected, actual);
+}
+
 }  // namespace fuzz

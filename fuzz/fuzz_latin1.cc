@@ -37,15 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c != '\\' && c != 'U' && c != '&') plain += c;
   }
   const std::string plainUtf8 = Latin1ToUtf8(plain);
-  fuzz::Expect("text without escape characters is not its ISO-8859-1 conversion", plain, plainUtf8,
-               fuzz::EncodeThroughSink(plain, false, true, buffer));
-  fuzz::Expect("text without escape characters, hex mode", plain, oracle::HexBytes(plainUtf8),
-               fuzz::EncodeThroughSink(plain, true, true, buffer));
-
   const std::string textUtf8 = Latin1ToUtf8(text);
-  fuzz::Expect("escapes switched off: not the ISO-8859-1 conversion", text, textUtf8,
-               fuzz::EncodeThroughSink(text, false, false, buffer));
-  fuzz::Expect("escapes switched off, hex mode", text, oracle::HexBytes(textUtf8),
-               fuzz::EncodeThroughSink(text, true, false, buffer));
+  // Every path: each has its own way with the bytes from 0x80.
+  for (const fuzz::NamedPath& path : fuzz::kScanPaths) {
+    if (!ScanPathAvailable(path.path)) continue;
+    fuzz::ExpectOfPath(path, "text without escape characters is not its ISO-8859-1 conversion", plain, plainUtf8,
+                       fuzz::EncodeThroughSink(plain, false, true, buffer, path.encode));
+    fuzz::ExpectOfPath(path, "text without escape characters, hex mode", plain, oracle::HexBytes(plainUtf8),
+                       fuzz::EncodeThroughSink(plain, true, true, buffer, path.encode));
+    fuzz::ExpectOfPath(path, "escapes switched off: not the ISO-8859-1 conversion", text, textUtf8,
+                       fuzz::EncodeThroughSink(text, false, false, buffer, path.encode));
+    fuzz::ExpectOfPath(path, "escapes switched off, hex mode", text, oracle::HexBytes(textUtf8),
+                       fuzz::EncodeThroughSink(text, true, false, buffer, path.encode));
+  }
   return 0;
 }

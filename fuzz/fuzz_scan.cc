@@ -1,4 +1,5 @@
-// The encoder, its vector path and its portable path alone, against the
+// The encoder and each of its paths alone (the portable one, and where this
+// build and processor have them the SSE2 and AVX2 vector paths), against the
 // step-by-step reference scan, raw and hex.
 // Input: one configuration byte that sizes the two output buffers (so that
 // drains fall at every position of the output), then the text.
@@ -22,10 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                fuzz::EncodeThroughSink(text, false, true, rawBuffer));
   fuzz::Expect("hex output differs from the reference scan", text, hex,
                fuzz::EncodeThroughSink(text, true, true, hexBuffer));
-  // The portable path alone, with the buffer sizes swapped.
-  fuzz::Expect("scalar raw output differs from the reference scan", text, raw,
-               fuzz::EncodeThroughSink(text, false, true, hexBuffer, EncodeTextScalar));
-  fuzz::Expect("scalar hex output differs from the reference scan", text, hex,
-               fuzz::EncodeThroughSink(text, true, true, rawBuffer, EncodeTextScalar));
+  // Each path alone, with the buffer sizes swapped.
+  for (const fuzz::NamedPath& path : fuzz::kScanPaths) {
+    if (!ScanPathAvailable(path.path)) continue;
+    fuzz::ExpectOfPath(path, "raw output differs from the reference scan", text, raw,
+                       fuzz::EncodeThroughSink(text, false, true, hexBuffer, path.encode));
+    fuzz::ExpectOfPath(path, "hex output differs from the reference scan", text, hex,
+                       fuzz::EncodeThroughSink(text, true, true, rawBuffer, path.encode));
+  }
   return 0;
 }

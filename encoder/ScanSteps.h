@@ -1,0 +1,94 @@
+// The steps that every path of the scan shares: room in the sink, writing a
+// code point, and the one step that decides any escape.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "encoder/Escapes.h"
+#include "encoder/OrdinaryBytes.h"
+#include "encoder/OutputSink.h"
+#include "encoder/Utf8.h"
+
+namespace scan_steps {
+
+// Each step of any path writes at most kMaxPieceSize bytes.
+inline void ReserveStep(OutputSink& sink) {
+  if (static_cast<size_t>(sink.end - sink.pos) < kMaxPieceSize) sink.drain(sink);
+}
+
+// The UTF-8 bytes of a code point below 0x200000 in the low lanes of a word,
+// first byte lowest, and their count. No branch on the length, which text
+// with code points of mixed sizes would mispredict: the four-byte form's six-
+// bit groups are spread over the lanes, the unused leading lanes shifted out
+// and the markers of the length put on.
+inline uint32_t Utf8Word(uint32_t v, uint32_t* length) {
+  const uint32_t n = 1 + (v >= 0x80) + (v >= 0x800) + (v >= 0x10000);
+  static constexpr uint32_t kMarkers[5] = {0, 0, 0x80C0, 0x8080E0, 0x808080F0};
+  const uint32_t groups = (v >> 18) | ((v >> 12) & 0x3F) << 8 | ((v >> 6) & 0x3F) << 16 | (v & 0x3F) << 24;
+  const uint32_t word = (groups >> (32 - 8 * n)) | kMarkers[n];
+  *length = n;
+  return n == 1 ? v : word;
+}
+
+// "XX " for every byte value, padded to four bytes so that one store writes it.
+struct HexPairTable {
+  char pair[256][4];
+};
+constexpr HexPairTable MakeHexPairTable() {
+  HexPairTable table{};
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int i = 0; i < 256; ++i) {
+    table.pair[i][0] = kDigits[i >> 4];
+    table.pair[i][1] = kDigits[i & 15];
+    table.pair[i][2] = ' ';
+    table.pair[i][3] = ' ';
+  }
+  return table;
+}
+inline constexpr HexPairTable kHexPairs = MakeHexPairTable();
+
+// Writes the code point (1 to 0x7FFFFFFF) as UTF-8 or as its hex pairs.
+// Stores up to eight bytes past what it writes.
+inline void WriteCodePoint(uint32_t v, bool hexOutput, OutputSink& sink) {
+  if (v < 0x200000) {
+    // All four bytes (or all four pairs) are stored; those past the length
+    // are overwritten later.
+    uint32_t length;
+    const uint32_t word = Utf8Word(v, &length);
+    if (!hexOutput) {
+      const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+                                      static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
+      std::memcpy(sink.pos, bytes, 4);
+      sink.pos += length;
+      return;
+    }
+    for (int i = 0; i < 4; ++i) std::memcpy(sink.pos + 3 * i, kHexPairs.pair[(word >> (8 * i)) & 0xFF], 4);
+    sink.pos += 3 * length;
+    return;
+  }
+  char utf8[6];
+  const size_t length = Utf8Bytes(static_cast<int32_t>(v), utf8);
+  if (!hexOutput) {
+    std::memcpy(sink.pos, utf8, length);
+    sink.pos += length;
+    return;
+  }
+  sink.pos = WriteHexBytes(reinterpret_cast<unsigned char*>(utf8), length, sink.pos);
+}
+
+// Writes the escape at `at` if it is accepted, or else its first character
+// (a rejected escape consumes only that); returns where the scan goes on.
+inline size_t WriteEscapeOrByte(CloserCache& cache, size_t at, bool hexOutput, OutputSink& sink) {
+  int32_t codePoint;
+  size_t next;
+  if (ReadEscape(cache, at, &codePoint, &next)) {
+    WriteCodePoint(static_cast<uint32_t>(codePoint), hexOutput, sink);
+    return next;
+  }
+  sink.pos = WriteOrdinaryBytes(reinterpret_cast<const unsigned char*>(cache.text) + at, 1, hexOutput, sink.pos);
+  return at + 1;
+}
+
+}  // namespace scan_steps

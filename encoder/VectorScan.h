@@ -1,0 +1,24 @@
+// The vector paths of the scan, one per instruction set, each from the start
+// of the text for as long as sixteen positions and three bytes past them can
+// be read. They return where they stopped; the portable path does the rest.
+// Every vector path writes exactly what the portable path would.
+#pragma once
+
+#include <cstddef>
+
+#include "encoder/Escapes.h"
+#include "encoder/OutputSink.h"
+
+// SSE2, the baseline of x86 builds; with it the vector paths exist at all.
+#if defined(__SSE2__) && defined(__GNUC__)
+#define QUILLO_VECTOR_SCAN 1
+#endif
+
+#if QUILLO_VECTOR_SCAN
+size_t EncodeVectorSse2(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink);
+
+// Byte shuffles for the bytes 0x80-0xFF and the hex rendering; runs only on
+// a processor that reports AVX2.
+size_t EncodeVectorAvx2(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink);
+bool ProcessorHasAvx2();
+#endif

@@ -1,0 +1,259 @@
+// The vector path for processors with AVX2: ordinary bytes from 0x80 and the
+// hex rendering by byte shuffles, sixteen bytes at a time, instead of a table
+// look-up per byte. Compiled for AVX2 (and the population count that comes
+// with it) function by function, so the rest of the program still runs on
+// any x86 processor; it is called only when the processor reports AVX2.
+#include "encoder/VectorScan.h"
+
+#if QUILLO_VECTOR_SCAN
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "encoder/EscapeWords.h"
+#include "encoder/OrdinaryBytes.h"
+#include "encoder/ScanSteps.h"
+
+namespace {
+
+// For each pattern of high bits in eight bytes, the shuffle that makes their
+// UTF-8 from a vector holding the eight one-byte forms or lead bytes (lanes
+// 0-7) and the eight continuation bytes (lanes 8-15), and its length.
+struct Latin1Shuffles {
+  unsigned char pattern[256][16];
+  unsigned char length[256];
+};
+constexpr Latin1Shuffles MakeLatin1Shuffles() {
+  Latin1Shuffles table{};
+  for (int mask = 0; mask < 256; ++mask) {
+    int n = 0;
+    for (int i = 0; i < 8; ++i) {
+      table.pattern[mask][n++] = static_cast<unsigned char>(i);
+      if (mask >> i & 1) table.pattern[mask][n++] = static_cast<unsigned char>(8 + i);
+    }
+    table.length[mask] = static_cast<unsigned char>(n);
+    while (n < 16) table.pattern[mask][n++] = 0x80;
+  }
+  return table;
+}
+alignas(16) constexpr Latin1Shuffles kLatin1 = MakeLatin1Shuffles();
+
+// The 48 bytes "XX " of sixteen bytes come from 32 hex digits in three
+// stores of sixteen: output byte k is digit 2 * (k / 3) + k % 3, or a blank
+// when k % 3 == 2. Each store takes its digits from one sixteen-byte window
+// of the 32, starting at digit 0, 8 and 16.
+struct HexShuffles {
+  unsigned char pattern[3][16];
+  unsigned char blanks[3][16];
+};
+constexpr HexShuffles MakeHexShuffles() {
+  HexShuffles table{};
+  constexpr int kWindow[3] = {0, 8, 16};
+  for (int chunk = 0; chunk < 3; ++chunk) {
+    for (int i = 0; i < 16; ++i) {
+      const int k = 16 * chunk + i;
+      const bool blank = k % 3 == 2;
+      table.pattern[chunk][i] = blank ? 0x80 : static_cast<unsigned char>(2 * (k / 3) + k % 3 - kWindow[chunk]);
+      table.blanks[chunk][i] = blank ? ' ' : 0;
+    }
+  }
+  return table;
+}
+alignas(16) constexpr HexShuffles kHex = MakeHexShuffles();
+
+}  // namespace
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,popcnt")
+#endif
+
+namespace {
+namespace avx2 {
+
+inline __m128i LoadTable(const unsigned char* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(char* out, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v); }
+
+// The sixteen bytes of `v` as hex pairs with a blank after each: 48 bytes.
+inline char* WriteHexPairs(__m128i v, char* out) {
+  const __m128i digits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+  const __m128i low4 = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(v, 4), low4));
+  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(v, low4));
+  const __m128i first = _mm_unpacklo_epi8(high, low);   // digits 0-15
+  const __m128i second = _mm_unpackhi_epi8(high, low);  // digits 16-31
+  const __m128i middle = _mm_alignr_epi8(second, first, 8);
+  Store(out, _mm_or_si128(_mm_shuffle_epi8(first, LoadTable(kHex.pattern[0])), LoadTable(kHex.blanks[0])));
+  Store(out + 16, _mm_or_si128(_mm_shuffle_epi8(middle, LoadTable(kHex.pattern[1])), LoadTable(kHex.blanks[1])));
+  Store(out + 32, _mm_or_si128(_mm_shuffle_epi8(second, LoadTable(kHex.pattern[2])), LoadTable(kHex.blanks[2])));
+  return out + 48;
+}
+
+// The UTF-8 of the sixteen bytes of `v` (high bits `mask`), the first
+// `length0` bytes in `first` and the rest in `second`.
+struct Expanded {
+  __m128i first, second;
+  unsigned length0, length1;
+};
+inline Expanded ExpandLatin1(__m128i v, unsigned mask) {
+  const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128());
+  // 110000xx for a byte from 0x80, the byte itself below.
+  const __m128i lead = _mm_blendv_epi8(
+      v, _mm_or_si128(_mm_set1_epi8(static_cast<char>(0xC0)), _mm_and_si128(_mm_srli_epi16(v, 6), _mm_set1_epi8(3))),
+      high);
+  const __m128i tail = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi8(0x3F)), _mm_set1_epi8(static_cast<char>(0x80)));
+  const unsigned m0 = mask & 0xFF, m1 = mask >> 8;
+  return {_mm_shuffle_epi8(_mm_unpacklo_epi64(lead, tail), LoadTable(kLatin1.pattern[m0])),
+          _mm_shuffle_epi8(_mm_unpackhi_epi64(lead, tail), LoadTable(kLatin1.pattern[m1])), kLatin1.length[m0],
+          kLatin1.length[m1]};
+}
+
+// The ordinary bytes of `v` up to the output length `length` of its first
+// bytes (all sixteen: the whole expansion). Stores at most 96 bytes.
+template <bool kHex>
+inline char* WriteExpanded(__m128i v, unsigned mask, unsigned length, char* out) {
+  if (mask == 0) {
+    if (kHex) {
+      WriteHexPairs(v, out);
+      return out + 3 * length;
+    }
+    Store(out, v);
+    return out + length;
+  }
+  const Expanded e = ExpandLatin1(v, mask);
+  if (kHex) {
+    WriteHexPairs(e.second, WriteHexPairs(e.first, out) - 3 * (16 - e.length0));
+    return out + 3 * length;
+  }
+  Store(out, e.first);
+  Store(out + e.length0, e.second);
+  return out + length;
+}
+
+template <bool kHex>
+inline char* WriteBlock(const unsigned char*, __m128i v, char* out) {
+  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+  if (!kHex && mask == 0) {
+    Store(out, v);
+    return out + 16;
+  }
+  return WriteExpanded<kHex>(v, mask, 16 + static_cast<unsigned>(__builtin_popcount(mask)), out);
+}
+
+template <bool kHex>
+inline char* WriteRun(const unsigned char* p, size_t count, bool wholeBlock, char* out) {
+  if (!wholeBlock) return WriteOrdinaryBytes(p, count, kHex, out);
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+  const unsigned used = mask & ((1u << count) - 1);
+  return WriteExpanded<kHex>(v, used ? mask : 0, static_cast<unsigned>(count) + static_cast<unsigned>(__builtin_popcount(used)),
+                             out);
+}
+
+// Four plain-form escapes side by side at p, p + 6, p + 12 and p + 18
+// (32 bytes readable): each is tested and read in its own eight-byte lane,
+// its four digits in the low half and its prefix after them. Writes those
+// that follow one another from p on and returns how many (0 to 4).
+template <bool kHex>
+inline unsigned WritePlainEscapes4(const unsigned char* p, OutputSink& sink) {
+  const __m256i text = _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)));
+  const __m256i lanes = _mm256_shuffle_epi8(
+      text, _mm256_setr_epi8(2, 3, 4, 5, 0, 1, -1, -1, 8, 9, 10, 11, 6, 7, -1, -1, 2, 3, 4, 5, 0, 1, -1, -1, 8, 9, 10,
+                             11, 6, 7, -1, -1));
+  const __m256i lowBits = _mm256_or_si256(lanes, _mm256_set1_epi8(0x20));
+  const __m256i isHex = _mm256_or_si256(
+      _mm256_and_si256(_mm256_cmpgt_epi8(lanes, _mm256_set1_epi8('0' - 1)), _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), lanes)),
+      _mm256_and_si256(_mm256_cmpgt_epi8(lowBits, _mm256_set1_epi8('a' - 1)),
+                       _mm256_cmpgt_epi8(_mm256_set1_epi8('f' + 1), lowBits)));
+  const __m256i isPrefix = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi16(lanes, _mm256_set1_epi16('\\' | 'u' << 8)),
+                      _mm256_cmpeq_epi16(lanes, _mm256_set1_epi16('\\' | 'x' << 8))),
+      _mm256_cmpeq_epi16(lanes, _mm256_set1_epi16('U' | '+' << 8)));
+  // Bytes 0-3 of each lane must be hex digits, bytes 4-5 the prefix.
+  const __m256i digitBytes = _mm256_set1_epi64x(0x00000000FFFFFFFFll);
+  const __m256i valid = _mm256_or_si256(_mm256_and_si256(isHex, digitBytes), _mm256_andnot_si256(digitBytes, isPrefix));
+  // Each digit's value: its low four bits, plus 9 for a letter (high half 4
+  // or 6); then the four joined into the low 32 bits of the lane.
+  const __m256i letterAdd = _mm256_shuffle_epi8(_mm256_setr_epi8(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+                                                _mm256_and_si256(_mm256_srli_epi16(lanes, 4), _mm256_set1_epi8(0x0F)));
+  const __m256i nibbles = _mm256_add_epi8(_mm256_and_si256(lanes, _mm256_set1_epi8(0x0F)), letterAdd);
+  const __m256i pairs = _mm256_maddubs_epi16(nibbles, _mm256_set1_epi16(0x0110));
+  const __m256i values = _mm256_and_si256(_mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010100)),
+                                          _mm256_set1_epi64x(0xFFFF));
+  // A lane fails on any byte that is not what it should be, or a value of 0.
+  const unsigned failed = (~static_cast<unsigned>(_mm256_movemask_epi8(valid)) |
+                           static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi64(values, _mm256_setzero_si256())))) &
+                          0x3F3F3F3Fu;
+  const unsigned count = failed ? static_cast<unsigned>(__builtin_ctz(failed)) / 8 : 4;
+  if (count == 0) return 0;
+  alignas(32) uint32_t word[8];
+  alignas(32) int32_t length[8];
+  if (kHex) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(word), values);
+    for (unsigned i = 0; i < count; ++i) scan_steps::WriteCodePoint(word[2 * i], true, sink);
+    return count;
+  }
+  // UTF-8 of values below 0x10000: one, two or three bytes, first byte lowest.
+  const __m256i v = values;
+  const __m256i tail = _mm256_set1_epi32(0x3F);
+  const __m256i mark = _mm256_set1_epi32(0x80);
+  const __m256i two = _mm256_or_si256(
+      _mm256_or_si256(_mm256_set1_epi32(0xC0), _mm256_srli_epi32(v, 6)),
+      _mm256_slli_epi32(_mm256_or_si256(mark, _mm256_and_si256(v, tail)), 8));
+  const __m256i three = _mm256_or_si256(
+      _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(0xE0), _mm256_srli_epi32(v, 12)),
+                      _mm256_slli_epi32(_mm256_or_si256(mark, _mm256_and_si256(_mm256_srli_epi32(v, 6), tail)), 8)),
+      _mm256_slli_epi32(_mm256_or_si256(mark, _mm256_and_si256(v, tail)), 16));
+  const __m256i from80 = _mm256_cmpgt_epi32(v, _mm256_set1_epi32(0x7F));
+  const __m256i from800 = _mm256_cmpgt_epi32(v, _mm256_set1_epi32(0x7FF));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(word), _mm256_blendv_epi8(_mm256_blendv_epi8(v, two, from80), three, from800));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(length),
+                     _mm256_sub_epi32(_mm256_sub_epi32(_mm256_set1_epi32(1), from80), from800));
+  char* out = sink.pos;
+  for (unsigned i = 0; i < count; ++i) {
+    std::memcpy(out, &word[2 * i], 4);
+    out += length[2 * i];
+  }
+  sink.pos = out;
+  return count;
+}
+
+// Runs of plain-form escapes, four at a time while four follow one another.
+template <bool kHex>
+inline size_t WritePlainEscapeRun(const unsigned char* t, size_t at, size_t size, OutputSink& sink) {
+  while (at + 32 <= size && static_cast<size_t>(sink.end - sink.pos) >= kMaxPieceSize) {
+    const unsigned count = WritePlainEscapes4<kHex>(t + at, sink);
+    at += 6 * count;
+    if (count < 4) break;
+  }
+  return at;
+}
+
+#include "encoder/VectorScan.inc"
+
+}  // namespace avx2
+}  // namespace
+
+size_t EncodeVectorAvx2(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
+  return hexOutput ? avx2::EncodeVector<true>(cache, prefixEnd, sink)
+                   : avx2::EncodeVector<false>(cache, prefixEnd, sink);
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+bool ProcessorHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+}
+#endif
