@@ -91,6 +91,20 @@ deb=build/default/quillo_1.0.0_${arch}.deb
 cmp "$deb" "$scratch/deb-b/quillo_1.0.0_${arch}.deb" || fail "two builds of one commit give different .deb files"
 echo "   $deb: two builds identical"
 
+step "cmake --install"
+quietly "$scratch/install.log" cmake --install build/default --prefix "$scratch/prefix"
+(cd "$scratch/prefix" && find . -type f -printf '%m %p\n' | sort -k 2) >"$scratch/installed"
+cat >"$scratch/installed.expected" <<'EOF'
+755 ./bin/quillo
+644 ./share/bash-completion/completions/quillo
+644 ./share/doc/quillo/LICENSE
+644 ./share/doc/quillo/README.md
+644 ./share/man/man1/quillo.1.gz
+EOF
+diff -u "$scratch/installed.expected" "$scratch/installed" || fail "cmake --install"
+cmp <(gzip -dc "$scratch/prefix/share/man/man1/quillo.1.gz") doc/quillo.1 || fail "installed manual page"
+"$scratch/prefix/bin/quillo" -h 'A\u263A' | grep -qx '41 E2 98 BA ' || fail "installed program"
+
 step "Debian package: control fields and contents"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = quillo ] || fail "Package: $(field Package)"
