@@ -207,12 +207,17 @@ python3 tests/e2e/run_e2e.py --binary /usr/bin/quillo
 
 # The installed manual page: found, rendered, its examples true.
 [ "$(man -w quillo)" = /usr/share/man/man1/quillo.1.gz ] || fail "man -w quillo: $(man -w quillo)"
-# As a user: man run by root would leave a formatted copy in man's cache.
-as_nobody env LC_ALL=C MANWIDTH=80 man quillo >"$scratch/man.txt" 2>"$scratch/man.err" || fail "man quillo: $(cat "$scratch/man.err")"
-[ ! -s "$scratch/man.err" ] || fail "man quillo wrote to standard error: $(cat "$scratch/man.err")"
-grep -q '^ *quillo - write Unicode code point escapes as UTF-8 bytes$' "$scratch/man.txt" \
-  || fail "man quillo shows no NAME line"
-python3 tests/package/check_examples.py --quillo /usr/bin/quillo "$scratch/man.txt" \
+# As a user (man run by root would leave a formatted copy in man's cache),
+# in the C locale and in a UTF-8 one, where the examples must stay ASCII to be
+# copied from the page.
+for locale in C C.UTF-8; do
+  as_nobody env LC_ALL=$locale MANWIDTH=80 man quillo >"$scratch/man.$locale.txt" 2>"$scratch/man.err" \
+    || fail "man quillo: $(cat "$scratch/man.err")"
+  [ ! -s "$scratch/man.err" ] || fail "man quillo wrote to standard error: $(cat "$scratch/man.err")"
+  grep -q '^ *quillo - write Unicode code point escapes as UTF-8 bytes$' "$scratch/man.$locale.txt" \
+    || fail "man quillo ($locale) shows no NAME line"
+done
+python3 tests/package/check_examples.py --quillo /usr/bin/quillo "$scratch/man.C.txt" "$scratch/man.C.UTF-8.txt" \
   /usr/share/doc/quillo/README.md
 bash tests/package/completion_test.sh /usr/share/bash-completion/completions/quillo
 
