@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/TestBytes.h"
 
@@ -25,6 +26,23 @@ std::string Encode(std::string_view text, bool hex = false, size_t bufferSize = 
   encode(text, hex, true, sink);
   collector.bytes.append(sink.begin, sink.pos);
   return collector.bytes;
+}
+
+// Each path of the encoder alone, as an encoder for Encode().
+template <ScanPath kPath>
+void EncodeBy(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
+  EncodeTextBy(kPath, text, hexOutput, acceptEscapes, sink);
+}
+struct NamedEncoder {
+  const char* name;
+  decltype(&EncodeText) encode;
+};
+// EncodeText and every path that this build on this processor has.
+std::vector<NamedEncoder> AvailableEncoders() {
+  std::vector<NamedEncoder> encoders = {{"EncodeText", &EncodeText}, {"portable", &EncodeBy<ScanPath::kPortable>}};
+  if (ScanPathAvailable(ScanPath::kSse2)) encoders.push_back({"SSE2", &EncodeBy<ScanPath::kSse2>});
+  if (ScanPathAvailable(ScanPath::kAvx2)) encoders.push_back({"AVX2", &EncodeBy<ScanPath::kAvx2>});
+  return encoders;
 }
 
 struct Case {
@@ -121,7 +139,9 @@ const Case kCases[] = {
 };
 
 TEST(Scanner, EncodesEveryCaseRawAndHex) {
-  for (auto encode : {&EncodeText, &EncodeTextScalar}) {
+  for (const NamedEncoder& encoder : AvailableEncoders()) {
+    SCOPED_TRACE(encoder.name);
+    const auto encode = encoder.encode;
     for (const Case& c : kCases) {
       const std::string expected = c.expected == "=" ? std::string(c.input) : FromHex(c.expected);
       // The same case after plain text, so the vector path meets it inside a
@@ -137,6 +157,7 @@ TEST(Scanner, EncodesEveryCaseRawAndHex) {
 }
 
 TEST(Scanner, VectorAndScalarPathsGiveTheSameBytes) {
+  const auto encoders = AvailableEncoders();
   // Random texts made of the pieces escapes are built from.
   const char* pieces[] = {"\\u", "\\x", "U+", "&#", "{", "}", "[", "]", ";", "x", "X", "0", "7",
                           "F", "a", "41", "263A", " ", "+", "-", "$", "\xE9", "\xFF", "U", "\\",
@@ -151,8 +172,105 @@ TEST(Scanner, VectorAndScalarPathsGiveTheSameBytes) {
     const size_t count = next() % (round % 10 == 0 ? 400 : 60);
     for (size_t i = 0; i < count; ++i) text += pieces[next() % std::size(pieces)];
     for (bool hex : {false, true}) {
-      EXPECT_EQ(Encode(text, hex, 4096, &EncodeText), Encode(text, hex, 4096, &EncodeTextScalar))
-          << ToHex(text);
+      const std::string scalar = Encode(text, hex, 4096, &EncodeTextScalar);
+      for (const NamedEncoder& encoder : encoders) {
+        EXPECT_EQ(Encode(text, hex, 4096, encoder.encode), scalar) << encoder.name << ": " << ToHex(text);
+      }
+    }
+  }
+}
+
+// Escapes that the paths read in their own ways (the plain form several at a
+// time, short forms with a closer a word at a time), alone and in runs, with
+// or without text between them, at every offset of a 16- and a 32-byte block
+// and ending at the very end of the text: every path against the bytes they
+// stand for.
+TEST(Scanner, RunsOfEscapesAcrossBlockEdges) {
+  struct Piece {
+    const char* text;
+    const char* utf8;  // as hex pairs
+  };
+  const Piece kEscapes[] = {
+      {R"(\u263A)", "E2 98 BA"},       {R"(U+0041)", "41"},       {R"(\x00E9)", "C3 A9"},
+      {R"(&#21512;)", "E5 90 88"},     {R"(&#x5408;)", "E5 90 88"}, {R"(&#X1F600;)", "F0 9F 98 80"},
+      {R"(U+{1F600})", "F0 9F 98 80"}, {R"(\x[5D0])", "D7 90"},
+  };
+  const Piece kBetween[] = {{"", ""}, {" ", "20"}, {"\r\n", "0D 0A"}, {"\xE9", "C3 A9"}, {"ab", "61 62"}};
+  const auto encoders = AvailableEncoders();
+  for (const Piece& escape : kEscapes) {
+    for (const Piece& between : kBetween) {
+      for (size_t count : {size_t{1}, size_t{3}, size_t{4}, size_t{5}, size_t{9}}) {
+        for (size_t offset = 0; offset < 34; ++offset) {
+          std::string text(offset, 'p');
+          std::string expected(offset, 'p');
+          for (size_t i = 0; i < count; ++i) {
+            if (i > 0) {
+              text += between.text;
+              expected += FromHex(between.utf8);
+            }
+            text += escape.text;
+            expected += FromHex(escape.utf8);
+          }
+          // The run followed by plain text, and the run ending the text.
+          for (const char* tail : {"qrstuvwxyz0123456789qrstuvwxyz01", ""}) {
+            for (const NamedEncoder& encoder : encoders) {
+              EXPECT_EQ(ToHex(Encode(text + tail, false, 4096, encoder.encode)), ToHex(expected + tail))
+                  << encoder.name << ": " << text + tail;
+              EXPECT_EQ(Encode(text + tail, true, 4096, encoder.encode), HexPairs(expected + tail))
+                  << encoder.name << ": " << text + tail;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A run of plain-form escapes read several at a time stops exactly at the
+// first one that is not accepted, whichever of the run it is.
+TEST(Scanner, RunOfPlainEscapesStopsAtTheFirstRejectedOne) {
+  const char* kRejected[] = {R"(\u0000)", R"(\u12G4)", R"(\u{41})", R"(\U0041)", R"(U-0041)", "\\u00\xE9\x31"};
+  for (const char* rejected : kRejected) {
+    for (size_t position = 0; position < 6; ++position) {
+      std::string text;
+      for (size_t i = 0; i < 6; ++i) text += i == position ? rejected : R"(\u0041)";
+      text += std::string(32, 'z');
+      const std::string expected = Encode(text, false, 4096, &EncodeTextScalar);
+      const std::string expectedHex = Encode(text, true, 4096, &EncodeTextScalar);
+      EXPECT_EQ(expected.substr(0, position), std::string(position, 'A')) << text;
+      for (const NamedEncoder& encoder : AvailableEncoders()) {
+        EXPECT_EQ(ToHex(Encode(text, false, 4096, encoder.encode)), ToHex(expected)) << encoder.name << ": " << text;
+        EXPECT_EQ(Encode(text, true, 4096, encoder.encode), expectedHex) << encoder.name << ": " << text;
+      }
+    }
+  }
+}
+
+// Every pattern of bytes from 0x80 among eight, in each half of a block and
+// at a few offsets: the shuffles that expand them are chosen by that pattern.
+TEST(Scanner, BytesFrom0x80InEveryPatternOfABlock) {
+  const auto encoders = AvailableEncoders();
+  for (unsigned pattern = 0; pattern < 256; ++pattern) {
+    for (size_t offset : {size_t{0}, size_t{5}, size_t{8}, size_t{13}}) {
+      std::string text(offset, 'o');
+      std::string expected(offset, 'o');
+      for (unsigned i = 0; i < 24; ++i) {
+        if (pattern >> (i % 8) & 1) {
+          const unsigned char c = static_cast<unsigned char>(0x80 + (5 * i + pattern) % 128);
+          text += static_cast<char>(c);
+          expected += static_cast<char>(0xC0 | (c >> 6));
+          expected += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+          text += static_cast<char>('a' + i % 26);
+          expected += static_cast<char>('a' + i % 26);
+        }
+      }
+      text += "\\u0041 and plain text to end on";
+      expected += "A and plain text to end on";
+      for (const NamedEncoder& encoder : encoders) {
+        EXPECT_EQ(ToHex(Encode(text, false, 4096, encoder.encode)), ToHex(expected)) << encoder.name;
+        EXPECT_EQ(Encode(text, true, 4096, encoder.encode), HexPairs(expected)) << encoder.name;
+      }
     }
   }
 }
@@ -165,13 +283,22 @@ TEST(Scanner, HexModeEndsInABlankAndNothingElse) {
 }
 
 TEST(Scanner, OutputDoesNotDependOnWhereTheBufferDrains) {
+  // Short pieces of every kind, runs of plain escapes long enough to be read
+  // several at a time, and whole blocks of bytes from 0x80, whose hex form is
+  // the largest a block writes.
   std::string text;
-  for (int i = 0; i < 40; ++i) text += "ab\xE9\\u263A U+{1F600}&#x5408;&#21512;\\x[5D0]\\u{41\xFF";
-  const std::string raw = Encode(text, false, 1 << 16);
-  const std::string hex = Encode(text, true, 1 << 16);
-  for (size_t size : {kMaxPieceSize, kMaxPieceSize + 1, kMaxPieceSize + 13, size_t{200}, size_t{255}}) {
-    EXPECT_EQ(Encode(text, false, size), raw) << "buffer " << size;
-    EXPECT_EQ(Encode(text, true, size), hex) << "buffer " << size;
+  for (int i = 0; i < 40; ++i) {
+    text += "ab\xE9\\u263A U+{1F600}&#x5408;&#21512;\\x[5D0]\\u{41\xFF";
+    text += R"(\u00E9\u0800\uFFFF\u0041\u00E9\u0800\uFFFF\u0041\u00E9)";
+    text += std::string(40, '\xE9');
+  }
+  const std::string raw = Encode(text, false, 1 << 16, &EncodeTextScalar);
+  const std::string hex = Encode(text, true, 1 << 16, &EncodeTextScalar);
+  for (const NamedEncoder& encoder : AvailableEncoders()) {
+    for (size_t size : {kMaxPieceSize, kMaxPieceSize + 1, kMaxPieceSize + 13, size_t{200}, size_t{255}}) {
+      EXPECT_EQ(Encode(text, false, size, encoder.encode), raw) << encoder.name << ", buffer " << size;
+      EXPECT_EQ(Encode(text, true, size, encoder.encode), hex) << encoder.name << ", buffer " << size;
+    }
   }
 }
 
