@@ -27,8 +27,11 @@ else()
 endif()
 
 if(WIN32)
-  # The linker would otherwise stamp the build time into the PE header.
-  target_link_options(quillo PRIVATE -Wl,--no-insert-timestamp)
+  # The linker would otherwise stamp the build time into the PE header. A
+  # release quillo.exe is linked without its symbol table (less than half the
+  # size), so the zip takes it as it was built and tested: stripping it there
+  # would stamp a time into it again.
+  target_link_options(quillo PRIVATE -Wl,--no-insert-timestamp $<$<CONFIG:Release,MinSizeRel>:-s>)
 
   # One flat folder for Windows users: quillo.exe beside its manual, README
   # and LICENSE as text files with CR LF.
@@ -75,7 +78,6 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/quillo")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write Unicode code point escapes as UTF-8 bytes")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
 
 if(WIN32)
@@ -88,6 +90,7 @@ if(WIN32)
     set(CPACK_PACKAGE_FILE_NAME quillo-${PROJECT_VERSION}-win32)
   endif()
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES OFF)
   # The zip is written again in a fixed order (cmake/packaging/Repack.cmake).
   find_program(QUILLO_PYTHON python3 REQUIRED)
   set(CPACK_POST_BUILD_SCRIPTS ${QUILLO_PACKAGING_DIR}/Repack.cmake)
@@ -100,6 +103,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_STRIP_FILES ON)
   # CPack puts the summary in front as the synopsis line and indents the rest.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "quillo turns a text with Unicode escapes (\\\\u263A, U+{1F600}, \\\\x[5D0],
@@ -109,8 +113,9 @@ they are, bytes 0x80-0xFF as ISO-8859-1 characters. The text comes from
 the command line or from a file.")
 endif()
 
-# Read by cpack at packaging time: the time stamp, and the Debian files that
-# only the .deb holds.
+# Read by cpack at packaging time: the time stamp and the paths that the
+# scripts below need, which add the Debian files, fix the modes and write the
+# zip again.
 set(QUILLO_CPACK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 configure_file(${QUILLO_PACKAGING_DIR}/CPackOptions.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/CPackOptions.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackOptions.cmake)

@@ -2,9 +2,10 @@
 #
 # The .deb gets what Debian wants beside the program: the licence as a
 # machine-readable copyright file (in place of LICENSE) and a changelog, both
-# in /usr/share/doc/quillo. Every package gets one time stamp on every file,
-# SOURCE_DATE_EPOCH, and fixed modes, so two builds of one commit pack the
-# same bytes.
+# in /usr/share/doc/quillo, and the program without the compiler's notes.
+# Every package gets fixed modes, so that two builds of one commit pack the
+# same bytes whatever the umask was (the time stamps are SOURCE_DATE_EPOCH's,
+# which CPackOptions.cmake sets).
 set(stage ${CPACK_TEMPORARY_DIRECTORY})
 
 if(CPACK_GENERATOR STREQUAL "DEB")
@@ -20,8 +21,6 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   file(WRITE ${docdir}/copyright "${copyright}")
   file(REMOVE ${docdir}/LICENSE)
 
-  # The program is linked statically on purpose: it starts without loading the
-  # C++ run-time libraries, which is a good part of a typical run's time.
   set(overrides ${stage}${CPACK_PACKAGING_INSTALL_PREFIX}/share/lintian/overrides)
   file(MAKE_DIRECTORY ${overrides})
   file(WRITE ${overrides}/quillo

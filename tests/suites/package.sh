@@ -2,10 +2,10 @@
 # What users install, checked as they get it:
 # - the manual page: linted by mandoc and groff, rendered, its examples run;
 #   the bash completion driven as bash drives it;
-# - the Debian package: built twice from clean and compared byte for byte,
-#   checked by lintian, installed with dpkg, its program, manual page, README
-#   examples and completion run from the installed copy, removed again, and
-#   the machine checked to be as it was;
+# - the Debian package: built twice in separate folders and compared byte for
+#   byte, checked by lintian, installed with dpkg, its program, manual page,
+#   README examples and completion run from the installed copy, removed again,
+#   and the machine checked to be as it was; `cmake --install` likewise;
 # - the Windows zip: built twice and compared (zip and quillo.exe), its
 #   members and their text checked, its quillo.exe checked as a file.
 # The package is installed for real, so this needs root (CI runs as root).
@@ -13,7 +13,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash tests/install-deps.sh
-root=$PWD
 jobs=$(nproc 2>/dev/null || echo 2)
 started=$SECONDS
 
@@ -54,7 +53,7 @@ step() {
 quietly() {
   local log=$1
   shift
-  "$@" >"$log" 2>&1 || { tail -n 40 "$log"; fail "$* (log: $log)"; }
+  "$@" >>"$log" 2>&1 || { tail -n 40 "$log"; fail "$* (log: $log)"; }
 }
 
 epoch=$(git log -1 --format=%ct 2>/dev/null || true)
@@ -251,6 +250,15 @@ unzip -q "$zip" -d "$scratch/zip"
 exe=$scratch/zip/quillo-1.0.0-win32/quillo.exe
 file -b "$exe" | grep -q '^PE32 executable (console) Intel 80386' || fail "quillo.exe: $(file -b "$exe")"
 /usr/bin/python3 tests/windows/check_exe.py "$exe" --machine i386 --icon res/quillo.ico
+# The program in the zip is the one built (and tested by the Windows suites),
+# and neither the linker nor the version record stamped a time into it.
+cmp "$exe" build/windows-i686/quillo.exe || fail "the zip's quillo.exe is not build/windows-i686/quillo.exe"
+/usr/bin/python3 -c '
+import sys, pefile
+pe = pefile.PE(sys.argv[1])
+fixed = pe.VS_FIXEDFILEINFO[0]
+stamps = (pe.FILE_HEADER.TimeDateStamp, fixed.FileDateMS, fixed.FileDateLS)
+sys.exit(0 if stamps == (0, 0, 0) else f"time stamps in quillo.exe: {stamps}")' "$exe"
 # The manual in the zip is the manual page: its examples hold (run here with
 # the Linux program, which writes the same bytes).
 python3 tests/package/check_examples.py --quillo build/default/quillo "$scratch/zip/quillo-1.0.0-win32/quillo.txt"
