@@ -195,11 +195,6 @@ inline unsigned WritePlainEscapes4(const unsigned char* p, OutputSink& sink) {
   if (count == 0) return 0;
   alignas(32) uint32_t word[8];
   alignas(32) int32_t length[8];
-  if (kHex) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(word), values);
-    for (unsigned i = 0; i < count; ++i) scan_steps::WriteCodePoint(word[2 * i], true, sink);
-    return count;
-  }
   // UTF-8 of values below 0x10000: one, two or three bytes, first byte lowest.
   const __m256i v = values;
   const __m256i tail = _mm256_set1_epi32(0x3F);
@@ -213,10 +208,24 @@ inline unsigned WritePlainEscapes4(const unsigned char* p, OutputSink& sink) {
       _mm256_slli_epi32(_mm256_or_si256(mark, _mm256_and_si256(v, tail)), 16));
   const __m256i from80 = _mm256_cmpgt_epi32(v, _mm256_set1_epi32(0x7F));
   const __m256i from800 = _mm256_cmpgt_epi32(v, _mm256_set1_epi32(0x7FF));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(word), _mm256_blendv_epi8(_mm256_blendv_epi8(v, two, from80), three, from800));
+  const __m256i utf8 = _mm256_blendv_epi8(_mm256_blendv_epi8(v, two, from80), three, from800);
   _mm256_store_si256(reinterpret_cast<__m256i*>(length),
                      _mm256_sub_epi32(_mm256_sub_epi32(_mm256_set1_epi32(1), from80), from800));
   char* out = sink.pos;
+  if (kHex) {
+    // The four words side by side as hex pairs, twelve characters each; each
+    // escape takes the pairs of its own bytes.
+    alignas(16) char pairs[48];
+    WriteHexPairs(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(utf8, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6))),
+                  pairs);
+    for (unsigned i = 0; i < count; ++i) {
+      std::memcpy(out, pairs + 12 * i, 12);
+      out += 3 * length[2 * i];
+    }
+    sink.pos = out;
+    return count;
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(word), utf8);
   for (unsigned i = 0; i < count; ++i) {
     std::memcpy(out, &word[2 * i], 4);
     out += length[2 * i];
