@@ -257,8 +257,13 @@ cmp "$exe" build/windows-i686/quillo.exe || fail "the zip's quillo.exe is not bu
 import sys, pefile
 pe = pefile.PE(sys.argv[1])
 fixed = pe.VS_FIXEDFILEINFO[0]
-stamps = (pe.FILE_HEADER.TimeDateStamp, fixed.FileDateMS, fixed.FileDateLS)
-sys.exit(0 if stamps == (0, 0, 0) else f"time stamps in quillo.exe: {stamps}")' "$exe"
+stamps = [pe.FILE_HEADER.TimeDateStamp, fixed.FileDateMS, fixed.FileDateLS]
+folders = [pe.DIRECTORY_ENTRY_RESOURCE]
+while folders:  # every level of the resource tree has a time stamp of its own
+    folder = folders.pop()
+    stamps.append(folder.struct.TimeDateStamp)
+    folders += [entry.directory for entry in folder.entries if hasattr(entry, "directory")]
+sys.exit(0 if not any(stamps) else f"time stamps in quillo.exe: {stamps}")' "$exe"
 # The manual in the zip is the manual page: its examples hold (run here with
 # the Linux program, which writes the same bytes).
 python3 tests/package/check_examples.py --quillo build/default/quillo "$scratch/zip/quillo-1.0.0-win32/quillo.txt"
