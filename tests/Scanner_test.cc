@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,27 @@ TEST(Scanner, UnclosedOpenersPassThroughUnchanged) {
   std::string text = "}];";
   for (int i = 0; i < 2000; ++i) text += R"(\u{\x[U+{&#&#x&#1)";
   EXPECT_EQ(Encode(text), text);
+}
+
+// Past the last closer only the plain form can be accepted, and the scan
+// tests blocks for it alone: plain escapes there, rejected plain forms and
+// openers around them, with the last closer at several places.
+TEST(Scanner, PlainEscapesAfterTheLastCloser) {
+  std::string tail;
+  for (int i = 0; i < 300; ++i) tail += (i % 7 == 0) ? R"(\u{&#65U+0042\x[\u12:4&#x)" : R"(\u{\x[U+{&#&#1)";
+  for (const char* closers : {"", "}", "]", ";", "}];"}) {
+    for (size_t at : {size_t{0}, size_t{17}, size_t{900}, size_t{4000}}) {
+      std::string text = tail;
+      text.insert(std::min(at, text.size()), closers);
+      const std::string expected = Encode(text, false, 4096, &EncodeTextScalar);
+      const std::string expectedHex = Encode(text, true, 4096, &EncodeTextScalar);
+      EXPECT_NE(expected, text);  // the plain escapes are accepted
+      for (const NamedEncoder& encoder : AvailableEncoders()) {
+        EXPECT_EQ(Encode(text, false, 4096, encoder.encode), expected) << encoder.name << " " << closers << at;
+        EXPECT_EQ(Encode(text, true, 4096, encoder.encode), expectedHex) << encoder.name << " " << closers << at;
+      }
+    }
+  }
 }
 
 TEST(Scanner, WithoutAcceptingEscapesOnlyBytesAreConverted) {
