@@ -24,9 +24,10 @@ REPO = os.path.dirname(HERE)
 # (benchmark, at least this many bytes of input per second)
 THROUGHPUT_GOALS = [
     ("BM_Encode/PlainAscii_raw", 4e9),
-    ("BM_EncodeLatin1/Latin1Heavy_raw", 1e9),
-    ("BM_Encode/EscapeDenseU_raw", 300e6),
-    ("BM_Encode/EscapeDenseRefs_raw", 300e6),
+    ("BM_EncodeLatin1/Latin1Heavy_raw", 6e9),
+    ("BM_Encode/EscapeDenseU_raw", 2e9),
+    ("BM_Encode/EscapeDenseRefs_raw", 1.5e9),
+    ("BM_Encode/Mixed_raw", 1.5e9),
     ("BM_LoaderJoin/ShortLinesLf", 2e9),
     ("BM_LoaderJoin/ShortLinesCrLf", 2e9),
 ]
