@@ -19,6 +19,18 @@ ESCAPES = [
     b"\xe9\x80\xff A\\u00e9 caf\xe9", b"\\u{" * 20, b"&#1" * 20, b"\\x[" * 20, b"U+{" * 20, b"&#x" * 20,
     b"&#" * 20, b"abc\r\ndef\n\\u{1F600}\r", b"x" * 100 + b"\\u263A" + b"\xe9" * 50,
 ]
+# Runs of escapes that the vector paths take several at a time or a word at a
+# time, with text between them, one stopped by a rejected escape, and one
+# ending the text; blocks of bytes from 0x80 and ASCII mixed.
+RUNS = [
+    rb"\u263A\u00E9\u0041\uFFFD\u0800\u263A\u00E9\u0041\uFFFD" + b" tail",
+    rb"\u263A \u00E9 \u0041 \uFFFD" + b"\r\n" + rb"\u0800\u263A" + b"\xe9" + rb"\u00E9\u0041",
+    rb"\u0041\u0042\u0043\u0000\u0044\u0045\u0046\u0047\u0048" + b" tail",
+    rb"&#x5408;&#21512;&#X1F600;&#65;&#x41;&#1114111;&#x10FFFF;" + b"\xe9" + rb"&#0;&#66;",
+    rb"U+{1F600}\x[5D0]\u{41}U+[263A]\x{0}\u{7FFFFFF}",
+    b"p" * 13 + rb"\u0041\u0042\u0043\u0044\u0045",
+    b"ab\xe9\xff\x80cd" * 6 + rb"\u00e9",
+]
 DECIMALS = [
     b"65", b" 65", b"+65", b"-65", b"0065", b"$41", b"0x41", b"0X41", b"x41", b"X41", b"65 ", b"2147483647",
     b"2147483648", b"-2147483648", b"-2147483649", b"214748364", b"2147483650", b"21512", b"128512", b"", b"-",
@@ -62,7 +74,9 @@ def write(target, inputs):
 # where the vector paths look at it.
 PADDED = [b"p" * (i % 17) + e + b" tail text of some length" for i, e in enumerate(ESCAPES)]
 write("fuzz_scan", [bytes([i * 53 % 256]) + e for i, e in enumerate(ESCAPES + PADDED)] + [b"\x00", b"\xff"])
+write("fuzz_scan", [bytes([i * 61 % 256]) + e for i, e in enumerate(RUNS)])
 write("fuzz_hex_rendering", [bytes([i * 29 % 256, i % 4]) + e for i, e in enumerate(ESCAPES)])
+write("fuzz_hex_rendering", [bytes([i * 31 % 256, i % 4]) + e for i, e in enumerate(RUNS)])
 write("fuzz_latin1", [bytes([i * 71 % 256]) + e for i, e in enumerate(ESCAPES)] + [bytes([7]) + bytes(range(256))])
 write("fuzz_hex_to_int", HEXES)
 write("fuzz_decimal", DECIMALS)
