@@ -34,6 +34,8 @@ HELP = (b"\r\n"
         b"Feedback: quillo@example.org (subject:QUILLO)\r\n")
 USAGE = BANNER + HELP
 LIMIT = 8388608
+# Seconds a run may take; runs under emulation raise it.
+TIMEOUT = 120
 BOTH = ("linux", "windows")
 LINUX = ("linux",)
 
@@ -137,7 +139,7 @@ def run_to_file(path):
     def run(context, command):
         with open(path, "wb") as out:
             done = subprocess.run(command, cwd=context.folder, stdin=subprocess.DEVNULL,
-                                  stdout=out, stderr=subprocess.PIPE, timeout=120)
+                                  stdout=out, stderr=subprocess.PIPE, timeout=TIMEOUT)
         return done.returncode, b"", done.stderr
     return run
 
@@ -147,7 +149,7 @@ def run_into_closed_pipe(context, command):
     os.close(reader)
     try:
         done = subprocess.run(command, cwd=context.folder, stdin=subprocess.DEVNULL,
-                              stdout=writer, stderr=subprocess.PIPE, timeout=120)
+                              stdout=writer, stderr=subprocess.PIPE, timeout=TIMEOUT)
     finally:
         os.close(writer)
     return done.returncode, b"", done.stderr
@@ -176,7 +178,7 @@ def run_into_nonblocking_pipe(context, command):
     thread = drain_slowly(reader, received)
     try:
         done = subprocess.run(command, cwd=context.folder, stdin=subprocess.DEVNULL,
-                              stdout=writer, stderr=subprocess.PIPE, timeout=120)
+                              stdout=writer, stderr=subprocess.PIPE, timeout=TIMEOUT)
     finally:
         os.close(writer)
     thread.join(timeout=60)
@@ -201,7 +203,7 @@ def run_report_into_full_nonblocking_pipe(context, command):
                                    stdout=out, stderr=writer)
         time.sleep(0.2)  # quillo now waits on the full pipe
         thread = drain_slowly(reader, received)
-        code = process.wait(timeout=120)
+        code = process.wait(timeout=TIMEOUT)
     os.close(writer)
     thread.join(timeout=60)
     os.close(reader)
@@ -213,7 +215,7 @@ def run_report_into_full_nonblocking_pipe(context, command):
 def run_with_stdin(content):
     def run(context, command):
         done = subprocess.run(command, cwd=context.folder, input=content,
-                              capture_output=True, timeout=120)
+                              capture_output=True, timeout=TIMEOUT)
         return done.returncode, done.stdout, done.stderr
     return run
 

@@ -5,6 +5,9 @@
 //                         prints "held", keeps it open until standard input ends
 //   WinProbe errortext N  prints the system's text for error N, as it is
 //   WinProbe codepages    prints the ANSI and OEM code pages: "1252 437"
+//   WinProbe facts N...   all of that in one run, where each run is costly
+//                         (under emulation): the code-page line, then the
+//                         text of each error N, each text followed by a NUL
 //   WinProbe crash        starts the platform layer, then dereferences null
 #include <windows.h>
 
@@ -44,6 +47,22 @@ int ErrorText(const char* number) {
   return 0;
 }
 
+int CodePages() {
+  std::printf("%u %u\n", GetACP(), GetOEMCP());
+  std::fflush(stdout);
+  return 0;
+}
+
+int Facts(int count, char** numbers) {
+  CodePages();
+  DWORD written;
+  for (int i = 0; i < count; ++i) {
+    if (ErrorText(numbers[i]) != 0) return 2;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "", 1, &written, nullptr);
+  }
+  return 0;
+}
+
 int Crash(int argc, char** argv) {
   PlatformStart(argc, argv);
   volatile int* nowhere = nullptr;
@@ -56,11 +75,9 @@ int Crash(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "hold") == 0) return Hold(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "errortext") == 0) return ErrorText(argv[2]);
-  if (argc == 2 && std::strcmp(argv[1], "codepages") == 0) {
-    std::printf("%u %u\n", GetACP(), GetOEMCP());
-    return 0;
-  }
+  if (argc == 2 && std::strcmp(argv[1], "codepages") == 0) return CodePages();
+  if (argc >= 2 && std::strcmp(argv[1], "facts") == 0) return Facts(argc - 2, argv + 2);
   if (argc == 2 && std::strcmp(argv[1], "crash") == 0) return Crash(argc, argv);
-  std::fputs("usage: WinProbe hold FILE | errortext N | codepages | crash\n", stderr);
+  std::fputs("usage: WinProbe hold FILE | errortext N | codepages | facts N... | crash\n", stderr);
   return 2;
 }

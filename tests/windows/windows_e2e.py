@@ -12,6 +12,7 @@ since Wine's wording differs from Windows'; full paths follow Wine's mapping
 of the Unix root to drive Z:.
 """
 import argparse
+import concurrent.futures
 import os
 import pty
 import re
@@ -19,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -36,10 +38,40 @@ PROBE = None  # set by main()
 WINE_TIMEOUT = 120
 
 
+# What WinProbe told, by its arguments: the answers do not change during a
+# run, and each Wine process is costly under emulation. Threads that ask the
+# same question wait for one answer.
+_answers = {}
+_asking = threading.Lock()
+
+
 def probe(*args):
-    done = subprocess.run(["wine", PROBE, *args], stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=WINE_TIMEOUT, check=True)
-    return done.stdout
+    with _asking:
+        entry = _answers.setdefault(args, {"lock": threading.Lock()})
+    with entry["lock"]:
+        if "answer" not in entry:
+            done = subprocess.run(["wine", PROBE, *args], stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=WINE_TIMEOUT, check=True)
+            entry["answer"] = done.stdout
+        return entry["answer"]
+
+
+def probe_facts(*numbers):
+    """Asks for the code pages and the texts of errors `numbers` in one run,
+    and keeps the answers as if each had been asked for alone; whoever asks
+    for one of them meanwhile waits for this run."""
+    keys = [("codepages",)] + [("errortext", str(n)) for n in numbers]
+    with _asking:
+        entries = [_answers.setdefault(key, {"lock": threading.Lock()}) for key in keys]
+    for entry in entries:
+        entry["lock"].acquire()
+    try:
+        pages, _, texts = probe("facts", *map(str, numbers)).partition(b"\n")
+        for entry, answer in zip(entries, [pages + b"\n"] + texts.split(b"\0")):
+            entry.setdefault("answer", answer)
+    finally:
+        for entry in entries:
+            entry["lock"].release()
 
 
 def system_text(number):
@@ -235,6 +267,33 @@ def run_case(case, binary, folder):
     return problems
 
 
+def run_in_folder(case, binary):
+    folder = tempfile.mkdtemp(prefix="quillo-win-e2e-")
+    try:
+        return run_case(case, binary, folder)
+    except (OSError, RuntimeError, subprocess.SubprocessError) as error:
+        return [f"{type(error).__name__}: {error}"]  # the other cases still run
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def run_cases(cases, binary, verbose, workers=1):
+    """Runs the cases, `workers` at a time, each in a folder of its own, and
+    prints each failure (and with `verbose` each pass) in the table's order.
+    Returns the number of failed cases."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        results = [pool.submit(run_in_folder, case, binary) for case in cases]
+        failed = 0
+        for case, result in zip(cases, results):
+            problems = result.result()
+            if problems:
+                failed += 1
+                print(f"FAIL {case.name}: " + "\n  ".join(problems), flush=True)
+            elif verbose:
+                print(f"ok   {case.name}", flush=True)
+    return failed
+
+
 def main():
     global PROBE
     parser = argparse.ArgumentParser()
@@ -244,25 +303,11 @@ def main():
     parser.add_argument("-v", action="store_true")
     options = parser.parse_args()
     PROBE = os.path.abspath(options.probe)
-    binary = os.path.abspath(options.binary)
 
-    failed = ran = 0
-    for case in CASES:
-        if options.k not in case.name:
-            continue
-        folder = tempfile.mkdtemp(prefix="quillo-win-e2e-")
-        try:
-            problems = run_case(case, binary, folder)
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
-        ran += 1
-        if problems:
-            failed += 1
-            print(f"FAIL {case.name}: " + "\n  ".join(problems))
-        elif options.v:
-            print(f"ok   {case.name}")
-    print(f"{ran - failed} of {ran} Windows end-to-end cases passed")
-    return 1 if failed or ran == 0 else 0
+    chosen = [case for case in CASES if options.k in case.name]
+    failed = run_cases(chosen, os.path.abspath(options.binary), options.v)
+    print(f"{len(chosen) - failed} of {len(chosen)} Windows end-to-end cases passed")
+    return 1 if failed or not chosen else 0
 
 
 if __name__ == "__main__":
