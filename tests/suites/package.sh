@@ -113,8 +113,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
 [ "$(field Homepage)" = https://example.org/quillo ] || fail "Homepage: $(field Homepage)"
 [ "$(field Maintainer)" = "The quillo developers <quillo@example.org>" ] || fail "Maintainer: $(field Maintainer)"
-field Description | head -n 1 | grep -qx 'write Unicode code point escapes as UTF-8 bytes' \
-  || fail "Description: $(field Description | head -n 1)"
+# Whole outputs are compared, never cut short by head or grep -q: under
+# pipefail the writer's broken pipe would fail a pipeline that matched.
+summary=$(field Description | sed -n 1p)
+[ "$summary" = 'write Unicode code point escapes as UTF-8 bytes' ] || fail "Description: $summary"
 [ "$(field Description | wc -l)" -gt 2 ] || fail "no long description"
 # No dependencies, because the program needs no library at run time.
 [ -z "$(field Depends)" ] || fail "Depends: $(field Depends)"
@@ -200,7 +202,8 @@ code=0
 /usr/bin/quillo abc >/dev/full 2>"$scratch/err" || code=$?
 [ "$code" = 1 ] && [ "$(xxd -p -c 0 "$scratch/err")" = 5772697465206572726f720d0a4e6f207370616365206c656674206f6e206465766963652e0d0a0d0a ] \
   || fail "quillo abc >/dev/full: exit code $code, standard error $(cat -A "$scratch/err")"
-/usr/bin/quillo </dev/null | head -n 1 | grep -qx $'quillo v1.0\r' || fail "quillo without arguments: no banner"
+banner=$(/usr/bin/quillo </dev/null | sed -n 1p)
+[ "$banner" = $'quillo v1.0\r' ] || fail "quillo without arguments: no banner"
 # The whole end-to-end table against the installed program.
 python3 tests/e2e/run_e2e.py --binary /usr/bin/quillo
 
