@@ -57,11 +57,17 @@ void BM_JoinLinesInPlace(benchmark::State& state, BenchCorpus corpus) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-#define QUILLO_JOIN_BENCH(name, corpus)                                                                 \
-  BENCHMARK_CAPTURE(BM_LoaderJoin, name, corpus)->Unit(benchmark::kMillisecond);                      \
-  BENCHMARK_CAPTURE(BM_LengthBeforeNul, name, corpus)->Unit(benchmark::kMillisecond);                 \
-  BENCHMARK_CAPTURE(BM_JoinedLength, name, corpus)->Unit(benchmark::kMillisecond);                    \
-  BENCHMARK_CAPTURE(BM_JoinLinesInPlace, name, corpus)->Unit(benchmark::kMillisecond)
+// The benchmarks that copy the text back between iterations run a fixed
+// number of them: where the timed work is next to nothing (text that already
+// has CR LF line ends needs no re-joining), the library would otherwise raise
+// the count until the untimed copies take many minutes.
+constexpr benchmark::IterationCount kCopyingIterations = 200;
+
+#define QUILLO_JOIN_BENCH(name, corpus)                                                                      \
+  BENCHMARK_CAPTURE(BM_LoaderJoin, name, corpus)->Unit(benchmark::kMillisecond)->Iterations(kCopyingIterations); \
+  BENCHMARK_CAPTURE(BM_LengthBeforeNul, name, corpus)->Unit(benchmark::kMillisecond);                      \
+  BENCHMARK_CAPTURE(BM_JoinedLength, name, corpus)->Unit(benchmark::kMillisecond);                         \
+  BENCHMARK_CAPTURE(BM_JoinLinesInPlace, name, corpus)->Unit(benchmark::kMillisecond)->Iterations(kCopyingIterations)
 
 QUILLO_JOIN_BENCH(ShortLinesLf, BenchCorpus::kShortLinesLf);
 QUILLO_JOIN_BENCH(ShortLinesCrLf, BenchCorpus::kShortLinesCrLf);

@@ -15,6 +15,7 @@ import argparse
 import json
 import os
 import platform
+import re
 import subprocess
 import sys
 
@@ -70,7 +71,8 @@ def main() -> int:
     for b in report["benchmarks"]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
-        name = b.get("run_name", b["name"])
+        # A fixed iteration count shows in the name; the goals name the benchmark.
+        name = re.sub(r"/iterations:\d+$", "", b.get("run_name", b["name"]))
         medians[name] = b
 
     context = report["context"]
