@@ -1,5 +1,7 @@
 #include "app/InputFile.h"
 
+#include <algorithm>
+
 #include "SrcLib/uLib/Failure.h"
 #include "SrcLib/uLib/uLib.h"
 #include "app/Driver.h"
@@ -18,15 +20,99 @@ constexpr size_t kTextCapacity = 2 * kMaxInputFileSize + 2;
 // large pages.
 constexpr int64_t kLargeText = 1 << 20;
 
+// The most bytes asked of one read: small enough to stay in the cache until
+// they are measured.
+constexpr size_t kReadPiece = 128 * 1024;
+
 [[noreturn]] void FailTooLarge(const std::string& name) { Fail("Filesize to large? (" + name + ")"); }
 
 [[noreturn]] void FailUnreadable(std::string_view kind, std::string_view verb, const std::string& name, int error) {
   FailUnforeseen(kind, FileFailureMessage(verb, PlatformFullPath(name), PlatformErrorText(error)));
 }
 
+// The report for a mapped file cut short, made before its bytes are read: it
+// is given from a signal handler, which must not allocate.
+std::string CutShortMessage;
+
+[[noreturn]] void FailCutShort() { FailUnforeseen(kFailureRead, CutShortMessage); }
+
+// Memory of our own for a text of up to kTextCapacity bytes; the file is
+// closed and the run ends when there is none.
+LoadedText ReserveText(PlatformFile file, bool large) {
+  LoadedText text;
+  text.bytes = std::unique_ptr<const char, TextRelease>(PlatformReserveText(kTextCapacity, large),
+                                                        TextRelease{kTextCapacity, false});
+  if (!text.bytes) {
+    PlatformClose(file);
+    FailUnforeseen(kFailureMemory, "Out of memory");
+  }
+  return text;
+}
+
+// Memory that PlatformReserveText gave, which the loader writes.
+char* Writable(const LoadedText& text) { return const_cast<char*>(text.bytes.get()); }
+
+// Reads the file to its end, so that pipes and files that grew since the size
+// test are read as they are, but never more than one byte past the limit.
+// `length`, measured after the open, only chooses the kind of memory.
+LoadedText ReadText(PlatformFile file, const std::string& name, int64_t length) {
+  LoadedText text = ReserveText(file, length < 0 || length >= kLargeText);
+  char* buffer = Writable(text);
+  // Read in pieces, each measured while it is still in the cache: one pass
+  // over the text in memory instead of two.
+  const size_t limit = kMaxInputFileSize + 1;
+  TextMeasure measure;
+  for (;;) {
+    size_t count = 0;
+    char* piece = buffer + text.size;
+    if (const int error = PlatformRead(file, piece, std::min(kReadPiece, limit - text.size), &count)) {
+      PlatformClose(file);
+      FailUnreadable(kFailureRead, "Cannot read", name, error);
+    }
+    measure.Add({piece, count});
+    text.size += count;
+    if (count == 0 || text.size == limit) break;
+  }
+  PlatformClose(file);
+  if (text.size > kMaxInputFileSize) FailTooLarge(name);
+
+  JoinLinesInPlace(buffer, measure.Length(), measure.JoinedLength());
+  text.size = measure.JoinedLength();
+  return text;
+}
+
+// The text of a file mapped whole. Where every line already ends in CR LF and
+// there is no NUL to cut at (the common case), it is the mapping itself and
+// nothing is copied; otherwise the bytes before the NUL are copied into memory
+// of our own and joined there.
+LoadedText MappedText(PlatformFile file, const char* mapped, size_t length) {
+  LoadedText text;
+  text.bytes = std::unique_ptr<const char, TextRelease>(mapped, TextRelease{length, true});
+  TextMeasure measure;
+  for (size_t at = 0; at < length; at += kReadPiece) measure.Add({mapped + at, std::min(kReadPiece, length - at)});
+  if (measure.Length() == length && measure.JoinedLength() == length) {
+    PlatformClose(file);
+    text.size = length;
+    return text;
+  }
+  LoadedText joined = ReserveText(file, length >= kLargeText);
+  PlatformClose(file);
+  char* buffer = Writable(joined);
+  std::copy_n(mapped, measure.Length(), buffer);
+  JoinLinesInPlace(buffer, measure.Length(), measure.JoinedLength());
+  joined.size = measure.JoinedLength();
+  return joined;
+}
+
 }  // namespace
 
-void TextRelease::operator()(char* text) const { PlatformReleaseText(text, capacity); }
+void TextRelease::operator()(const char* text) const {
+  if (mapped) {
+    PlatformUnmapFile(text, capacity);
+  } else {
+    PlatformReleaseText(const_cast<char*>(text), capacity);
+  }
+}
 
 LoadedText LoadInputFile(const std::string& name) {
   if (name.empty()) Fail("Filename empty?");
@@ -38,33 +124,15 @@ LoadedText LoadInputFile(const std::string& name) {
   PlatformFile file;
   if (const int error = PlatformOpenForReading(name, &file)) FailUnreadable(kFailureOpen, "Cannot open", name, error);
 
-  // Read to the end of the file, so that pipes and files that grew since the
-  // size test are read as they are, but never more than one byte past the
-  // limit. The length measured now only chooses the kind of memory.
+  // A file within the limit is mapped where the platform can: no copy, and no
+  // fresh memory that the system must clear first.
   const int64_t length = PlatformFileLength(file);
-  LoadedText text;
-  text.bytes = std::unique_ptr<char, TextRelease>(
-      PlatformReserveText(kTextCapacity, length < 0 || length >= kLargeText), TextRelease{kTextCapacity});
-  if (!text.bytes) {
-    PlatformClose(file);
-    FailUnforeseen(kFailureMemory, "Out of memory");
-  }
-  const size_t limit = kMaxInputFileSize + 1;
-  for (;;) {
-    size_t count = 0;
-    if (const int error = PlatformRead(file, text.bytes.get() + text.size, limit - text.size, &count)) {
-      PlatformClose(file);
-      FailUnreadable(kFailureRead, "Cannot read", name, error);
+  if (length > 0 && static_cast<uint64_t>(length) <= kMaxInputFileSize) {
+    if (const char* mapped = PlatformMapFile(file, static_cast<size_t>(length), FailCutShort)) {
+      CutShortMessage =
+          FileFailureMessage("Cannot read", PlatformFullPath(name), PlatformErrorText(kPlatformErrorFileCutShort));
+      return MappedText(file, mapped, static_cast<size_t>(length));
     }
-    text.size += count;
-    if (count == 0 || text.size == limit) break;
   }
-  PlatformClose(file);
-  if (text.size > kMaxInputFileSize) FailTooLarge(name);
-
-  text.size = LengthBeforeNul(text.View());
-  const size_t joined = JoinedLength(text.View());
-  JoinLinesInPlace(text.bytes.get(), text.size, joined);
-  text.size = joined;
-  return text;
+  return ReadText(file, name, length);
 }

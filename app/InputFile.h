@@ -10,15 +10,16 @@
 // The largest input file, in bytes.
 inline constexpr uint64_t kMaxInputFileSize = 8388608;
 
-// Gives memory from PlatformReserveText back.
+// Gives back memory from PlatformReserveText or a mapping from PlatformMapFile.
 struct TextRelease {
-  size_t capacity = 0;
-  void operator()(char* text) const;
+  size_t capacity = 0;  // or the mapped length
+  bool mapped = false;
+  void operator()(const char* text) const;
 };
 
 // A loaded text in memory of its own.
 struct LoadedText {
-  std::unique_ptr<char, TextRelease> bytes;
+  std::unique_ptr<const char, TextRelease> bytes;
   size_t size = 0;
   std::string_view View() const { return {bytes.get(), size}; }
 };

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "SrcLib/uLib/Processor.h"
+
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <immintrin.h>
 #define QUILLO_VECTOR_JOIN 1
@@ -26,23 +28,29 @@ inline size_t SumBytes(__m128i counts) {
 #if QUILLO_VECTOR_JOIN
 // The counting of JoinedLength, 32 positions at a time, for processors with
 // AVX2: CRs + LFs - 2 * (CR LF pairs) of the blocks from `i` while one byte
-// past them can be read; moves `i` past them.
+// past them can be read; moves `i` past them. Stops before a group of blocks
+// that holds a NUL, so that a text can be measured up to its first NUL in the
+// same pass.
 __attribute__((target("avx2"))) size_t CountLineEndsWide(const char* t, size_t size, size_t& i) {
   size_t lone = 0;
   while (i + 33 <= size) {
-    __m256i ends = _mm256_setzero_si256(), pairs = _mm256_setzero_si256();
-    for (int round = 0; round < 255 && i + 33 <= size; ++round, i += 32) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
-      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + 1));
+    __m256i ends = _mm256_setzero_si256(), pairs = _mm256_setzero_si256(), nul = _mm256_setzero_si256();
+    size_t at = i;
+    for (int round = 0; round < 255 && at + 33 <= size; ++round, at += 32) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + at));
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + at + 1));
       const __m256i cr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
       ends = _mm256_sub_epi8(ends, _mm256_or_si256(cr, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
       pairs = _mm256_sub_epi8(pairs, _mm256_and_si256(cr, _mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n'))));
+      nul = _mm256_or_si256(nul, _mm256_cmpeq_epi8(v, _mm256_setzero_si256()));
     }
+    if (!_mm256_testz_si256(nul, nul)) break;
     const __m256i sums = _mm256_sub_epi64(_mm256_sad_epu8(ends, _mm256_setzero_si256()),
                                           _mm256_slli_epi64(_mm256_sad_epu8(pairs, _mm256_setzero_si256()), 1));
     alignas(32) int64_t part[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(part), sums);
     lone += static_cast<size_t>(part[0] + part[1] + part[2] + part[3]);
+    i = at;
   }
   return lone;
 }
@@ -110,7 +118,7 @@ __attribute__((target("ssse3"))) void ExpandByShuffle(char* buffer, size_t& from
 }
 
 void JoinLinesByShuffle(char* buffer, size_t& from, size_t& to) {
-  static const bool hasShuffle = __builtin_cpu_supports("ssse3");
+  static const bool hasShuffle = ProcessorHasSsse3();
   if (hasShuffle) ExpandByShuffle(buffer, from, to);
 }
 #else
@@ -159,22 +167,14 @@ size_t CountLoneLineEnds(const char* text, size_t from, size_t size) {
   return lone;
 }
 
-}  // namespace
-
-size_t LengthBeforeNul(std::string_view text) {
-  const void* nul = std::memchr(text.data(), '\0', text.size());
-  return nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
-}
-
-size_t JoinedLength(std::string_view text) {
-  // Every line end becomes two bytes: a lone CR or LF grows by one, CR LF stays.
+// Lone CRs and LFs in text[0, size), which holds no NUL; a CR at the end
+// counts as lone.
+size_t CountLone(const char* t, size_t size) {
   // Counted as CRs + LFs - 2 * (CR LF pairs).
-  const char* t = text.data();
-  const size_t size = text.size();
   size_t i = 0;
   size_t lone = 0;
 #if QUILLO_VECTOR_JOIN
-  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  static const bool hasAvx2 = ProcessorHasAvx2();
   if (hasAvx2) lone += CountLineEndsWide(t, size, i);
   // Blocks of sixteen positions whose pairs can be seen (one byte past them is
   // read), counted in byte counters that are summed before they can overflow.
@@ -191,11 +191,47 @@ size_t JoinedLength(std::string_view text) {
   // A pair that straddles into the rest was counted as a CR and a pair (-1):
   // its LF, counted below as lone (+1), evens it out.
 #endif
-  lone += CountLoneLineEnds(t, i, size);
-  size_t length = size + lone;
-  if (size > 0 && !IsLineEnd(t[size - 1])) length += 2;  // the last line's own CR LF
-  return length;
+  return lone + CountLoneLineEnds(t, i, size);
 }
+
+// Every line end becomes two bytes: a lone CR or LF grows by one, CR LF stays;
+// a last line without a line end gets one.
+size_t JoinedSize(size_t size, size_t lone, char last) { return size + lone + (size > 0 && !IsLineEnd(last) ? 2 : 0); }
+
+}  // namespace
+
+size_t LengthBeforeNul(std::string_view text) {
+  const void* nul = std::memchr(text.data(), '\0', text.size());
+  return nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
+}
+
+size_t JoinedLength(std::string_view text) {
+  return JoinedSize(text.size(), CountLone(text.data(), text.size()), text.empty() ? 0 : text.back());
+}
+
+void TextMeasure::Add(std::string_view piece) {
+  if (cut_) return;
+  // One pass where the wide count runs: it stops before the blocks that hold
+  // a NUL, and only the rest is searched for it.
+  size_t i = 0;
+  size_t lone = 0;
+#if QUILLO_VECTOR_JOIN
+  if (ProcessorHasAvx2()) lone += CountLineEndsWide(piece.data(), piece.size(), i);
+#endif
+  const size_t before = i + LengthBeforeNul(piece.substr(i));
+  cut_ = before < piece.size();
+  piece = piece.substr(0, before);
+  if (piece.empty()) return;
+  // A pair that straddles `i` was counted as a CR and a pair (-1): its LF,
+  // counted here as lone (+1), evens it out.
+  lone_ += lone + CountLone(piece.data() + i, piece.size() - i);
+  // A CR LF split between two pieces was counted as two lone line ends.
+  if (last_ == '\r' && piece[0] == '\n') lone_ -= 2;
+  last_ = piece.back();
+  length_ += piece.size();
+}
+
+size_t TextMeasure::JoinedLength() const { return JoinedSize(length_, lone_, last_); }
 
 void JoinLinesInPlace(char* buffer, size_t length, size_t joinedLength) {
   // Filled from the back: every byte moves up by the growth of the text before

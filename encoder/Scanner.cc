@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "SrcLib/uLib/Processor.h"
 #include "encoder/Escapes.h"
 #include "encoder/OrdinaryBytes.h"
 #include "encoder/ScanSteps.h"

@@ -20,5 +20,4 @@ size_t EncodeVectorSse2(CloserCache& cache, size_t prefixEnd, bool hexOutput, Ou
 // Byte shuffles for the bytes 0x80-0xFF and the hex rendering; runs only on
 // a processor that reports AVX2.
 size_t EncodeVectorAvx2(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink);
-bool ProcessorHasAvx2();
 #endif

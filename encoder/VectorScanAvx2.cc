@@ -260,9 +260,4 @@ size_t EncodeVectorAvx2(CloserCache& cache, size_t prefixEnd, bool hexOutput, Ou
 #else
 #pragma GCC pop_options
 #endif
-
-bool ProcessorHasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-}
 #endif

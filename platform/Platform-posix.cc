@@ -79,6 +79,7 @@ int PlatformWriteStderr(std::string_view bytes) { return WriteAll(STDERR_FILENO,
 
 std::string PlatformErrorText(int error) {
   if (error == kPlatformErrorOpenForWriting) return "The file is open for writing in another process";
+  if (error == kPlatformErrorFileCutShort) return "The file was cut short while it was read";
   return std::strerror(error);
 }
 
@@ -106,6 +107,9 @@ int PlatformOpenForReading(const std::string& name, PlatformFile* file) {
   // for writing, and keeps writers out while it is held. Where no lease can be
   // had (not the owner, a FIFO, a file system without leases) the file is read
   // without one.
+  // Breaking the lease is announced with SIGIO, which would end this process:
+  // ignored, a writer waits until the file is closed again.
+  signal(SIGIO, SIG_IGN);
   if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
     close(fd);
     return kPlatformErrorOpenForWriting;
@@ -135,6 +139,47 @@ void PlatformClose(PlatformFile file) {
   const int fd = static_cast<int>(file);
   (void)fcntl(fd, F_SETLEASE, F_UNLCK);
   close(fd);
+}
+
+namespace {
+// The mapping that a bus error may come from, and what to do then. Only the
+// last mapping is watched: an earlier text is no longer read.
+const char* volatile WatchedBytes = nullptr;
+volatile size_t WatchedLength = 0;
+void (*volatile OnWatchedBytesLost)() = nullptr;
+
+// A read past the end of a file that shrank while mapped raises SIGBUS.
+void OnBusError(int, siginfo_t* info, void*) {
+  const char* at = static_cast<const char*>(info->si_addr);
+  const char* bytes = WatchedBytes;
+  if (bytes && at >= bytes && at < bytes + WatchedLength && OnWatchedBytesLost) OnWatchedBytesLost();
+  // Not from the mapping: ends the process as a bus error does, once this
+  // handler returns.
+  signal(SIGBUS, SIG_DFL);
+  raise(SIGBUS);
+}
+}  // namespace
+
+const char* PlatformMapFile(PlatformFile file, size_t length, void (*onLost)()) {
+  if (length == 0) return nullptr;
+  struct sigaction action = {};
+  action.sa_sigaction = OnBusError;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIGBUS, &action, nullptr) != 0) return nullptr;
+  // Populated at once: one call maps every page instead of a fault per page.
+  void* bytes = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, static_cast<int>(file), 0);
+  if (bytes == MAP_FAILED) return nullptr;
+  OnWatchedBytesLost = onLost;
+  WatchedLength = length;
+  WatchedBytes = static_cast<const char*>(bytes);
+  return static_cast<const char*>(bytes);
+}
+
+void PlatformUnmapFile(const char* bytes, size_t length) {
+  if (!bytes) return;
+  if (bytes == WatchedBytes) WatchedBytes = nullptr;
+  munmap(const_cast<char*>(bytes), length);
 }
 
 namespace {

@@ -166,6 +166,13 @@ int PlatformRead(PlatformFile file, char* buffer, size_t capacity, size_t* count
 
 void PlatformClose(PlatformFile file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
 
+// Not mapped: the file is read. A mapped view that fails to page in raises an
+// exception where the POSIX half gets a signal, and this build has no handler
+// for it.
+const char* PlatformMapFile(PlatformFile, size_t, void (*)()) { return nullptr; }
+
+void PlatformUnmapFile(const char*, size_t) {}
+
 char* PlatformReserveText(size_t capacity, bool) {
   // Committed pages are zero-filled on first touch; untouched ones cost no RAM.
   return static_cast<char*>(VirtualAlloc(nullptr, capacity, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));

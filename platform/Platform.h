@@ -48,6 +48,10 @@ int PlatformWriteStderr(std::string_view bytes);
 // file open for writing and the system has no error number of its own for it.
 inline constexpr int kPlatformErrorOpenForWriting = -2;
 
+// Error number for a mapped file that another process cut short while it was
+// being read (see PlatformMapFile).
+inline constexpr int kPlatformErrorFileCutShort = -3;
+
 // The system's own text for an error number, untrimmed.
 std::string PlatformErrorText(int error);
 
@@ -81,6 +85,17 @@ int64_t PlatformFileLength(PlatformFile file);
 int PlatformRead(PlatformFile file, char* buffer, size_t capacity, size_t* count);
 
 void PlatformClose(PlatformFile file);
+
+// The first `length` bytes of the open file, mapped read-only into memory
+// without copying them; null where the platform does not map this file (it is
+// then read). The mapping outlives the file's closing. Should another process
+// cut the file short while it is mapped, reading the lost bytes calls
+// `onLost`, from wherever the program was, with nothing but writes and the
+// exit safe to call; it must end the process.
+const char* PlatformMapFile(PlatformFile file, size_t length, void (*onLost)());
+
+// Gives back what PlatformMapFile gave, with the same length.
+void PlatformUnmapFile(const char* bytes, size_t length);
 
 // Memory for a text of up to `capacity` bytes: zero pages, taken from the
 // system only where they are touched, so that reserving for the largest text

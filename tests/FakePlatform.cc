@@ -84,6 +84,7 @@ int PlatformWriteStderr(std::string_view bytes) {
 
 std::string PlatformErrorText(int error) {
   if (error == kPlatformErrorOpenForWriting) return "Open for writing elsewhere";
+  if (error == kPlatformErrorFileCutShort) return "Cut short elsewhere";
   return "System text " + std::to_string(error) + ". \r\n";
 }
 
@@ -132,6 +133,17 @@ void PlatformClose(PlatformFile file) {
   delete reinterpret_cast<fake::OpenFile*>(file);
   --Platform().openFiles;
 }
+
+const char* PlatformMapFile(PlatformFile file, size_t length, void (*)()) {
+  const fake::File& f = *reinterpret_cast<fake::OpenFile*>(file)->file;
+  if (!f.mappable || length == 0 || length > f.content.size()) return nullptr;
+  char* bytes = new char[length];
+  std::memcpy(bytes, f.content.data(), length);
+  ++fake::Platform().mappings;
+  return bytes;
+}
+
+void PlatformUnmapFile(const char* bytes, size_t) { delete[] bytes; }
 
 char* PlatformReserveText(size_t capacity, bool) {
   if (Platform().refuseTextMemory) return nullptr;

@@ -22,6 +22,7 @@ struct File {
   int openError = 0;          // error number of the open, 0 to succeed
   int64_t readErrorAfter = -1;  // a read fails once this many bytes were read
   int readError = 5;            // EIO
+  bool mappable = false;        // PlatformMapFile maps it (when whole) instead of declining
 };
 
 struct State {
@@ -39,6 +40,7 @@ struct State {
   std::map<std::string, File> files;
   std::string currentFolder = "/work";
   int openFiles = 0;
+  int mappings = 0;              // files PlatformMapFile mapped
   bool refuseTextMemory = false;  // PlatformReserveText finds no memory
 };
 

@@ -101,6 +101,25 @@ TEST(InputFile, LoadsTheFileWithItsLinesJoined) {
   }
 }
 
+TEST(InputFile, MappedFilesGiveTheTextThatReadingGives) {
+  // Kept as mapped (CR LF throughout) and copied to be joined or cut.
+  const std::string contents[] = {
+      "a\r\nb\r\n", "a\r\nb", "a\nb\r\n", "a\r\n\r", std::string("a\r\n\0b\n", 7), "\xE9\\u263A\r\n",
+      // As long once joined as the file is with its NUL.
+      std::string("a\n\0", 3),
+      std::string(300000, 'x') + "\r\n", std::string(200000, 'x') + "\n" + std::string(100000, 'y'),
+  };
+  for (const std::string& content : contents) {
+    fake::File mapped = WithContent(content);
+    mapped.mappable = true;
+    const Outcome read = RunWithFile("in.txt", WithContent(content));
+    const Outcome fromMapping = RunWithFile("in.txt", mapped);
+    EXPECT_EQ(fake::Platform().mappings, 1) << ToHex(content.substr(0, 20));
+    EXPECT_EQ(fromMapping.code, 0);
+    EXPECT_EQ(fromMapping.out, read.out) << ToHex(content.substr(0, 20));
+  }
+}
+
 TEST(InputFile, EmptyTextLeadsToTheHelpText) {
   for (std::string content : {std::string(), std::string("\0abc", 4)}) {
     const Outcome outcome = RunWith({"-q", "@e"}, [&](fake::State& p) { p.files["e"] = WithContent(content); });

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "tests/TestBytes.h"
 
 namespace {
@@ -80,6 +83,38 @@ TEST(LineJoin, RandomLineEndsAtEveryOffset) {
     std::string raw(next() % 90, 'a');
     for (char& c : raw) c = "a\r\n\r\n"[next() % 5];
     ASSERT_EQ(ToHex(JoinLines(raw)), ToHex(JoinedByLines(raw))) << ToHex(raw);
+  }
+}
+
+TEST(LineJoin, MeasureOfPiecesMatchesTheWholeText) {
+  // Long enough for the wide count's groups of blocks, a NUL before, in and
+  // after them, and pieces cut anywhere, between a CR and its LF too.
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  const size_t nulAt[] = {std::string::npos, 0, 5, 100, 8159, 8160, 8191, 8192, 16321, 19999};
+  for (size_t nul : nulAt) {
+    for (int round = 0; round < 40; ++round) {
+      std::string raw(20000, 'a');
+      for (char& c : raw) c = "ab\r\n\r\n"[next() % (round % 2 ? 6 : 3)];
+      if (nul != std::string::npos) raw[nul] = '\0';
+      if (round % 4 == 0 && nul != 0) raw[nul == std::string::npos ? 19999 : nul - 1] = '\r';
+      size_t cuts[] = {next() % raw.size(), next() % raw.size(), round == 0 ? 0 : raw.size()};
+      std::sort(std::begin(cuts), std::end(cuts));
+      TextMeasure measure;
+      size_t from = 0;
+      for (size_t cut : cuts) {
+        measure.Add(std::string_view(raw).substr(from, cut - from));
+        from = cut;
+      }
+      measure.Add(std::string_view(raw).substr(from));
+      const std::string_view text = std::string_view(raw).substr(0, LengthBeforeNul(raw));
+      ASSERT_EQ(measure.Length(), text.size()) << nul << " " << round;
+      ASSERT_EQ(measure.JoinedLength(), JoinedByLines(text).size()) << nul << " " << round;
+      ASSERT_EQ(JoinedLength(text), JoinedByLines(text).size()) << nul << " " << round;
+    }
   }
 }
 

@@ -104,6 +104,47 @@ TEST_F(PosixPlatform, FileOpenForWritingElsewhereIsRefused) {
   PlatformClose(file);
 }
 
+TEST_F(PosixPlatform, WriterIsTurnedAwayWithoutEndingTheReader) {
+  // A writer that will not wait is refused while the file is open for
+  // reading; the lease break that its open starts is signalled to the reader
+  // (this process), which must live on.
+  const std::string path = Write("held.txt", "text");
+  PlatformFile file;
+  ASSERT_EQ(PlatformOpenForReading(path, &file), 0);
+  const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  const int error = errno;
+  PlatformClose(file);
+  if (writer >= 0) {
+    close(writer);
+    GTEST_SKIP() << "no lease could be taken on " << path;
+  }
+  EXPECT_EQ(error, EWOULDBLOCK);
+}
+
+TEST_F(PosixPlatform, MappedFileCutShortEndsTheRunThroughTheCallback) {
+  const std::string content(3 * 4096 + 5, 'm');
+  const std::string path = Write("mapped.txt", content);
+  PlatformFile file;
+  ASSERT_EQ(PlatformOpenForReading(path, &file), 0);
+  const char* bytes = PlatformMapFile(file, content.size(), [] {
+    (void)!write(2, "bytes lost\n", 11);
+    _exit(3);
+  });
+  PlatformClose(file);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(std::string(bytes, content.size()), content);
+  EXPECT_EXIT(
+      {
+        (void)!truncate(path.c_str(), 100);
+        const volatile char* lost = bytes + 2 * 4096;
+        (void)*lost;
+      },
+      ::testing::ExitedWithCode(3), "bytes lost");
+  // A bus error from anywhere else still ends the process as a bus error.
+  EXPECT_EXIT(raise(SIGBUS), ::testing::KilledBySignal(SIGBUS), "");
+  PlatformUnmapFile(bytes, content.size());
+}
+
 TEST_F(PosixPlatform, OpenFailuresGiveTheSystemErrorNumber) {
   PlatformFile file;
   EXPECT_EQ(PlatformOpenForReading(folder_ + "/missing", &file), ENOENT);

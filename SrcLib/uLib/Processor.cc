@@ -1,0 +1,54 @@
+#include "SrcLib/uLib/Processor.h"
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <cpuid.h>
+#define QUILLO_ASK_CPUID 1
+#endif
+
+namespace {
+
+struct Features {
+  bool ssse3 = false;
+  bool avx2 = false;
+};
+
+#if QUILLO_ASK_CPUID
+// The register state the operating system saves on a task switch (XCR0).
+unsigned SavedRegisterState() {
+  unsigned low = 0, high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return low;
+}
+#endif
+
+// Three CPUID questions at most: under a hypervisor each one traps, and the
+// compiler's own feature probe asks many more.
+Features AskProcessor() {
+  Features features;
+#if QUILLO_ASK_CPUID
+  const unsigned maxLeaf = __get_cpuid_max(0, nullptr);
+  if (maxLeaf < 1) return features;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  __cpuid(1, a, b, c, d);
+  features.ssse3 = (c & bit_SSSE3) != 0;
+  const bool popcnt = (c & bit_POPCNT) != 0;
+  // XMM and YMM state (bits 1 and 2) must both be saved for AVX registers.
+  const bool avxSaved = (c & bit_OSXSAVE) && (c & bit_AVX) && (SavedRegisterState() & 6) == 6;
+  if (popcnt && avxSaved && maxLeaf >= 7) {
+    __cpuid_count(7, 0, a, b, c, d);
+    features.avx2 = (b & bit_AVX2) != 0;
+  }
+#endif
+  return features;
+}
+
+const Features& Processor() {
+  static const Features features = AskProcessor();
+  return features;
+}
+
+}  // namespace
+
+bool ProcessorHasSsse3() { return Processor().ssse3; }
+
+bool ProcessorHasAvx2() { return Processor().avx2; }

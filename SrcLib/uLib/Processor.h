@@ -1,0 +1,9 @@
+// What the processor this program runs on can do, asked once. The vector
+// paths that need more than the build's baseline are chosen by it at run time.
+#pragma once
+
+// SSSE3: byte shuffles.
+bool ProcessorHasSsse3();
+
+// AVX2 with POPCNT, on an operating system that saves the 256-bit registers.
+bool ProcessorHasAvx2();
