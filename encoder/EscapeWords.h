@@ -90,12 +90,16 @@ inline bool ReadDigitsToCloser(uint64_t body, char closer, bool hex, uint32_t* v
   if (closers == 0) return false;
   const unsigned n = static_cast<unsigned>(__builtin_ctzll(closers)) / 8;  // digits before it, 0-7
   const uint64_t before = (1ull << (8 * n)) - 1;
-  const uint64_t valid = hex ? HexLanes(body) : DecimalLanes(body);
+  // Both kinds of digit are worked out and one is taken by a mask: text with
+  // both kinds of reference would mispredict a branch on the kind.
+  const uint64_t hexMask = 0 - static_cast<uint64_t>(hex);
+  const uint64_t valid = (HexLanes(body) & hexMask) | (DecimalLanes(body) & ~hexMask);
   if (n == 0 || (valid & before) != (kHighBits & before)) return false;
   // The digits moved to the top lanes: the empty lanes below are leading zeros.
   const unsigned shift = 64 - 8 * n;
-  const uint32_t v = hex ? JoinHexLanes((NibbleLanes(body) & before) << shift)
-                         : JoinDecimalLanes((body & before & kLanes * 0x0F) << shift);
+  const uint32_t hexValue = JoinHexLanes((NibbleLanes(body) & before) << shift);
+  const uint32_t decimalValue = JoinDecimalLanes((body & before & kLanes * 0x0F) << shift);
+  const uint32_t v = (hexValue & static_cast<uint32_t>(hexMask)) | (decimalValue & ~static_cast<uint32_t>(hexMask));
   *value = v;
   *count = n;
   return v != 0;

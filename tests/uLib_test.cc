@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SrcLib/uLib/Processor.h"
 #include "tests/FakePlatform.h"
 
 namespace {
@@ -77,5 +78,15 @@ TEST(uLib, FileSizeOf) {
   EXPECT_EQ(FileSizeOf("dir/file"), 3);
   EXPECT_EQ(FileSizeOf("dir\\file"), 3);
 }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+TEST(uLib, ProcessorFeaturesAgreeWithTheCompilersProbe) {
+  // The compiler's probe asks more questions; on the machine running the
+  // tests (or the emulator) both must come to the same answers.
+  __builtin_cpu_init();
+  EXPECT_EQ(ProcessorHasSsse3(), __builtin_cpu_supports("ssse3") != 0);
+  EXPECT_EQ(ProcessorHasAvx2(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"));
+}
+#endif
 
 }  // namespace

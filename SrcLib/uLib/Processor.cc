@@ -21,20 +21,20 @@ unsigned SavedRegisterState() {
 }
 #endif
 
-// Three CPUID questions at most: under a hypervisor each one traps, and the
-// compiler's own feature probe asks many more.
+// Two CPUID questions at most: under a hypervisor each one traps, and the
+// compiler's own feature probe asks many more. Every processor these builds
+// run on (i686 and later) answers leaf 1, and every one with AVX answers
+// leaf 7.
 Features AskProcessor() {
   Features features;
 #if QUILLO_ASK_CPUID
-  const unsigned maxLeaf = __get_cpuid_max(0, nullptr);
-  if (maxLeaf < 1) return features;
   unsigned a = 0, b = 0, c = 0, d = 0;
   __cpuid(1, a, b, c, d);
   features.ssse3 = (c & bit_SSSE3) != 0;
   const bool popcnt = (c & bit_POPCNT) != 0;
   // XMM and YMM state (bits 1 and 2) must both be saved for AVX registers.
   const bool avxSaved = (c & bit_OSXSAVE) && (c & bit_AVX) && (SavedRegisterState() & 6) == 6;
-  if (popcnt && avxSaved && maxLeaf >= 7) {
+  if (popcnt && avxSaved) {
     __cpuid_count(7, 0, a, b, c, d);
     features.avx2 = (b & bit_AVX2) != 0;
   }
