@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/InputFile.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -143,6 +144,22 @@ TEST_F(PosixPlatform, MappedFileCutShortEndsTheRunThroughTheCallback) {
   // A bus error from anywhere else still ends the process as a bus error.
   EXPECT_EXIT(raise(SIGBUS), ::testing::KilledBySignal(SIGBUS), "");
   PlatformUnmapFile(bytes, content.size());
+}
+
+TEST_F(PosixPlatform, InputFileCutShortWhileMappedEndsTheRunAsAReadFailure) {
+  // Lines that end in CR LF: the loaded text is the mapping itself.
+  std::string content;
+  while (content.size() < 64 * 1024) content += "0123456789abcdef\r\n";
+  const std::string path = Write("cut.txt", content);
+  EXPECT_EXIT(
+      {
+        const LoadedText text = LoadInputFile(path);
+        (void)!truncate(path.c_str(), 10);
+        const volatile char* lost = text.View().data() + 40000;
+        (void)*lost;
+      },
+      ::testing::ExitedWithCode(1),
+      "File read error\r\nCannot read file \".*cut\\.txt\"\\. The file was cut short while it was read\\.\r\n\r\n");
 }
 
 TEST_F(PosixPlatform, OpenFailuresGiveTheSystemErrorNumber) {
