@@ -209,8 +209,11 @@ inline unsigned WritePlainEscapes4(const unsigned char* p, OutputSink& sink) {
   const __m256i from80 = _mm256_cmpgt_epi32(v, _mm256_set1_epi32(0x7F));
   const __m256i from800 = _mm256_cmpgt_epi32(v, _mm256_set1_epi32(0x7FF));
   const __m256i utf8 = _mm256_blendv_epi8(_mm256_blendv_epi8(v, two, from80), three, from800);
+  // Lanes from `count` on get length 0: all four are stored, without a loop
+  // whose end (where a run of escapes breaks) would mispredict.
+  const __m256i taken = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), _mm256_setr_epi64x(0, 1, 2, 3));
   _mm256_store_si256(reinterpret_cast<__m256i*>(length),
-                     _mm256_sub_epi32(_mm256_sub_epi32(_mm256_set1_epi32(1), from80), from800));
+                     _mm256_and_si256(taken, _mm256_sub_epi32(_mm256_sub_epi32(_mm256_set1_epi32(1), from80), from800)));
   char* out = sink.pos;
   if (kHex) {
     // The four words side by side as hex pairs, twelve characters each; each
@@ -218,7 +221,7 @@ inline unsigned WritePlainEscapes4(const unsigned char* p, OutputSink& sink) {
     alignas(16) char pairs[48];
     WriteHexPairs(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(utf8, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6))),
                   pairs);
-    for (unsigned i = 0; i < count; ++i) {
+    for (unsigned i = 0; i < 4; ++i) {
       std::memcpy(out, pairs + 12 * i, 12);
       out += 3 * length[2 * i];
     }
@@ -226,7 +229,7 @@ inline unsigned WritePlainEscapes4(const unsigned char* p, OutputSink& sink) {
     return count;
   }
   _mm256_store_si256(reinterpret_cast<__m256i*>(word), utf8);
-  for (unsigned i = 0; i < count; ++i) {
+  for (unsigned i = 0; i < 4; ++i) {
     std::memcpy(out, &word[2 * i], 4);
     out += length[2 * i];
   }
