@@ -94,6 +94,37 @@ inline char* WriteHexPairs(__m128i v, char* out) {
   return out + 48;
 }
 
+// Sixteen output bytes of chunk k (see HexShuffles) in each 128-bit lane.
+inline __m256i HexChunk(__m256i digits, int k) {
+  const __m256i pattern = _mm256_broadcastsi128_si256(LoadTable(kHex.pattern[k]));
+  const __m256i blanks = _mm256_broadcastsi128_si256(LoadTable(kHex.blanks[k]));
+  return _mm256_or_si256(_mm256_shuffle_epi8(digits, pattern), blanks);
+}
+
+// The bytes of v0 and v1 as hex pairs with a blank after each, both rendered
+// at once, each in its own 128-bit lane: the 48 characters of v0 at out, then
+// those of v1 at out + secondAt (at most 48, so they may overwrite the end of
+// v0's).
+inline void WriteHexPairs2(__m128i v0, __m128i v1, char* out, size_t secondAt) {
+  const __m256i v = _mm256_setr_m128i(v0, v1);
+  const __m256i digits = _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F',
+                                          '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
+  const __m256i high = _mm256_shuffle_epi8(digits, _mm256_and_si256(_mm256_srli_epi16(v, 4), low4));
+  const __m256i low = _mm256_shuffle_epi8(digits, _mm256_and_si256(v, low4));
+  const __m256i first = _mm256_unpacklo_epi8(high, low);   // digits 0-15 of each half
+  const __m256i second = _mm256_unpackhi_epi8(high, low);  // digits 16-31 of each half
+  const __m256i middle = _mm256_alignr_epi8(second, first, 8);
+  const __m256i c0 = HexChunk(first, 0), c1 = HexChunk(middle, 1), c2 = HexChunk(second, 2);
+  Store(out, _mm256_castsi256_si128(c0));
+  Store(out + 16, _mm256_castsi256_si128(c1));
+  Store(out + 32, _mm256_castsi256_si128(c2));
+  out += secondAt;
+  Store(out, _mm256_extracti128_si256(c0, 1));
+  Store(out + 16, _mm256_extracti128_si256(c1, 1));
+  Store(out + 32, _mm256_extracti128_si256(c2, 1));
+}
+
 // The UTF-8 of the sixteen bytes of `v` (high bits `mask`), the first
 // `length0` bytes in `first` and the rest in `second`.
 struct Expanded {
@@ -127,7 +158,7 @@ inline char* WriteExpanded(__m128i v, unsigned mask, unsigned length, char* out)
   }
   const Expanded e = ExpandLatin1(v, mask);
   if (kHex) {
-    WriteHexPairs(e.second, WriteHexPairs(e.first, out) - 3 * (16 - e.length0));
+    WriteHexPairs2(e.first, e.second, out, 3 * e.length0);
     return out + 3 * length;
   }
   Store(out, e.first);
@@ -143,6 +174,16 @@ inline char* WriteBlock(const unsigned char*, __m128i v, char* out) {
     return out + 16;
   }
   return WriteExpanded<kHex>(v, mask, 16 + static_cast<unsigned>(__builtin_popcount(mask)), out);
+}
+
+// Two blocks of plain ASCII as hex: both halves rendered at once.
+template <bool kHex>
+inline char* WriteBlockPair(const unsigned char* p, __m128i v0, __m128i v1, char* out) {
+  if (kHex && _mm_movemask_epi8(_mm_or_si128(v0, v1)) == 0) {
+    WriteHexPairs2(v0, v1, out, 48);
+    return out + 96;
+  }
+  return WriteBlock<kHex>(p + 16, v1, WriteBlock<kHex>(p, v0, out));
 }
 
 template <bool kHex>

@@ -23,6 +23,11 @@ inline char* WriteBlock(const unsigned char* p, __m128i v, char* out) {
   return WriteOrdinaryBytes(p, 16, kHex, out);
 }
 
+template <bool kHex>
+inline char* WriteBlockPair(const unsigned char* p, __m128i v0, __m128i v1, char* out) {
+  return WriteBlock<kHex>(p + 16, v1, WriteBlock<kHex>(p, v0, out));
+}
+
 // Plain ASCII goes out as one store of sixteen bytes when sixteen can be read.
 template <bool kHex>
 inline char* WriteRun(const unsigned char* p, size_t count, bool wholeBlock, char* out) {
