@@ -136,9 +136,9 @@ int PlatformRead(PlatformFile file, char* buffer, size_t capacity, size_t* count
 }
 
 void PlatformClose(PlatformFile file) {
-  const int fd = static_cast<int>(file);
-  (void)fcntl(fd, F_SETLEASE, F_UNLCK);
-  close(fd);
+  // Closing the file's last descriptor ends its lease; a mapping keeps a
+  // descriptor of its own (PlatformMapFile).
+  close(static_cast<int>(file));
 }
 
 namespace {
@@ -147,6 +147,8 @@ namespace {
 const char* volatile WatchedBytes = nullptr;
 volatile size_t WatchedLength = 0;
 void (*volatile OnWatchedBytesLost)() = nullptr;
+// A second descriptor of the watched file, which keeps its read lease.
+int WatchedFile = -1;
 
 // A read past the end of a file that shrank while mapped raises SIGBUS.
 void OnBusError(int, siginfo_t* info, void*) {
@@ -158,27 +160,46 @@ void OnBusError(int, siginfo_t* info, void*) {
   signal(SIGBUS, SIG_DFL);
   raise(SIGBUS);
 }
+
+void StopWatching() {
+  WatchedBytes = nullptr;
+  if (WatchedFile >= 0) close(WatchedFile);
+  WatchedFile = -1;
+}
 }  // namespace
 
 const char* PlatformMapFile(PlatformFile file, size_t length, void (*onLost)()) {
-  if (length == 0) return nullptr;
+  // Mapped only under a read lease, which a descriptor of the mapping's own
+  // holds until the text is given back: no writer can open the file
+  // meanwhile. (The system lets a writer go on once its lease-break time has
+  // passed; a read of bytes lost then calls onLost.) A file without a lease is
+  // read instead: a copy that no other process can spoil.
+  const int fd = static_cast<int>(file);
+  if (length == 0 || fcntl(fd, F_GETLEASE) != F_RDLCK) return nullptr;
   struct sigaction action = {};
   action.sa_sigaction = OnBusError;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   if (sigaction(SIGBUS, &action, nullptr) != 0) return nullptr;
+  const int keeper = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (keeper < 0) return nullptr;
   // Populated at once: one call maps every page instead of a fault per page.
-  void* bytes = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, static_cast<int>(file), 0);
-  if (bytes == MAP_FAILED) return nullptr;
+  void* bytes = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (bytes == MAP_FAILED) {
+    close(keeper);
+    return nullptr;
+  }
+  StopWatching();
   OnWatchedBytesLost = onLost;
   WatchedLength = length;
+  WatchedFile = keeper;
   WatchedBytes = static_cast<const char*>(bytes);
   return static_cast<const char*>(bytes);
 }
 
 void PlatformUnmapFile(const char* bytes, size_t length) {
   if (!bytes) return;
-  if (bytes == WatchedBytes) WatchedBytes = nullptr;
+  if (bytes == WatchedBytes) StopWatching();
   munmap(const_cast<char*>(bytes), length);
 }
 

@@ -17,6 +17,20 @@
 
 namespace {
 
+// Ends every lease this process holds, as the system does for a writer that
+// has waited its lease-break time.
+void EndLeases() {
+  for (int fd = 3; fd < 1024; ++fd) (void)fcntl(fd, F_SETLEASE, F_UNLCK);
+}
+
+// Whether another process could open `path` for writing now, without waiting.
+bool WriterGetsIn(const std::string& path) {
+  const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  if (writer < 0) return false;
+  close(writer);
+  return true;
+}
+
 class PosixPlatform : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -122,6 +136,19 @@ TEST_F(PosixPlatform, WriterIsTurnedAwayWithoutEndingTheReader) {
   EXPECT_EQ(error, EWOULDBLOCK);
 }
 
+TEST_F(PosixPlatform, MappingKeepsWritersOutUntilItIsGivenBack) {
+  const std::string content(10000, 'k');
+  const std::string path = Write("kept.txt", content);
+  PlatformFile file;
+  ASSERT_EQ(PlatformOpenForReading(path, &file), 0);
+  const char* bytes = PlatformMapFile(file, content.size(), [] { _exit(3); });
+  PlatformClose(file);
+  ASSERT_NE(bytes, nullptr) << "no lease could be taken on " << path;
+  EXPECT_FALSE(WriterGetsIn(path));
+  PlatformUnmapFile(bytes, content.size());
+  EXPECT_TRUE(WriterGetsIn(path));
+}
+
 TEST_F(PosixPlatform, MappedFileCutShortEndsTheRunThroughTheCallback) {
   const std::string content(3 * 4096 + 5, 'm');
   const std::string path = Write("mapped.txt", content);
@@ -136,6 +163,7 @@ TEST_F(PosixPlatform, MappedFileCutShortEndsTheRunThroughTheCallback) {
   EXPECT_EQ(std::string(bytes, content.size()), content);
   EXPECT_EXIT(
       {
+        EndLeases();
         (void)!truncate(path.c_str(), 100);
         const volatile char* lost = bytes + 2 * 4096;
         (void)*lost;
@@ -154,6 +182,7 @@ TEST_F(PosixPlatform, InputFileCutShortWhileMappedEndsTheRunAsAReadFailure) {
   EXPECT_EXIT(
       {
         const LoadedText text = LoadInputFile(path);
+        EndLeases();
         (void)!truncate(path.c_str(), 10);
         const volatile char* lost = text.View().data() + 40000;
         (void)*lost;
