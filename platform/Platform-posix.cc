@@ -97,6 +97,60 @@ PlatformEntry PlatformFindEntry(const std::string& name) {
 
 bool PlatformWantsBackslashes() { return false; }
 
+namespace {
+// The mapping that a bus error may come from, and what to do then. Only the
+// last mapping is watched: an earlier text is no longer read.
+const char* volatile WatchedBytes = nullptr;
+volatile size_t WatchedLength = 0;
+void (*volatile OnWatchedBytesLost)() = nullptr;
+// A second descriptor of the watched file, which keeps its read lease.
+int WatchedFile = -1;
+
+// A read past the end of a file that shrank while mapped raises SIGBUS.
+void OnBusError(int, siginfo_t* info, void*) {
+  const char* at = static_cast<const char*>(info->si_addr);
+  const char* bytes = WatchedBytes;
+  if (bytes && at >= bytes && at < bytes + WatchedLength && OnWatchedBytesLost) OnWatchedBytesLost();
+  // Not from the mapping: ends the process as a bus error does, once this
+  // handler returns.
+  signal(SIGBUS, SIG_DFL);
+  raise(SIGBUS);
+}
+
+// A writer wants the mapped file: the mapping becomes a copy of its own, in
+// place, before the lease goes, so the text stays as it was and the writer
+// waits no longer than the copy takes. Should the copy fail, the lease goes
+// all the same and a read of bytes the writer cuts off is a bus error.
+void OnLeaseBreak(int) {
+  const int savedErrno = errno;
+  char* bytes = const_cast<char*>(WatchedBytes);
+  const size_t length = WatchedLength;
+  if (bytes && WatchedFile >= 0) {
+    void* copy = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (copy != MAP_FAILED) {
+      std::memcpy(copy, bytes, length);
+      if (mremap(copy, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, bytes) == MAP_FAILED) munmap(copy, length);
+    }
+  }
+  if (WatchedFile >= 0) (void)fcntl(WatchedFile, F_SETLEASE, F_UNLCK);
+  errno = savedErrno;
+}
+
+void WatchLeaseBreaks() {
+  struct sigaction action = {};
+  action.sa_handler = OnLeaseBreak;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  (void)sigaction(SIGIO, &action, nullptr);
+}
+
+void StopWatching() {
+  WatchedBytes = nullptr;
+  if (WatchedFile >= 0) close(WatchedFile);
+  WatchedFile = -1;
+}
+}  // namespace
+
 int PlatformOpenForReading(const std::string& name, PlatformFile* file) {
   int fd;
   do {
@@ -107,9 +161,10 @@ int PlatformOpenForReading(const std::string& name, PlatformFile* file) {
   // for writing, and keeps writers out while it is held. Where no lease can be
   // had (not the owner, a FIFO, a file system without leases) the file is read
   // without one.
-  // Breaking the lease is announced with SIGIO, which would end this process:
-  // ignored, a writer waits until the file is closed again.
-  signal(SIGIO, SIG_IGN);
+  // Breaking the lease is announced with SIGIO, which would end this process.
+  // A writer waits until the file is closed again, or until a mapping of it
+  // has become a copy (OnLeaseBreak).
+  WatchLeaseBreaks();
   if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
     close(fd);
     return kPlatformErrorOpenForWriting;
@@ -141,39 +196,12 @@ void PlatformClose(PlatformFile file) {
   close(static_cast<int>(file));
 }
 
-namespace {
-// The mapping that a bus error may come from, and what to do then. Only the
-// last mapping is watched: an earlier text is no longer read.
-const char* volatile WatchedBytes = nullptr;
-volatile size_t WatchedLength = 0;
-void (*volatile OnWatchedBytesLost)() = nullptr;
-// A second descriptor of the watched file, which keeps its read lease.
-int WatchedFile = -1;
-
-// A read past the end of a file that shrank while mapped raises SIGBUS.
-void OnBusError(int, siginfo_t* info, void*) {
-  const char* at = static_cast<const char*>(info->si_addr);
-  const char* bytes = WatchedBytes;
-  if (bytes && at >= bytes && at < bytes + WatchedLength && OnWatchedBytesLost) OnWatchedBytesLost();
-  // Not from the mapping: ends the process as a bus error does, once this
-  // handler returns.
-  signal(SIGBUS, SIG_DFL);
-  raise(SIGBUS);
-}
-
-void StopWatching() {
-  WatchedBytes = nullptr;
-  if (WatchedFile >= 0) close(WatchedFile);
-  WatchedFile = -1;
-}
-}  // namespace
-
 const char* PlatformMapFile(PlatformFile file, size_t length, void (*onLost)()) {
   // Mapped only under a read lease, which a descriptor of the mapping's own
-  // holds until the text is given back: no writer can open the file
-  // meanwhile. (The system lets a writer go on once its lease-break time has
-  // passed; a read of bytes lost then calls onLost.) A file without a lease is
-  // read instead: a copy that no other process can spoil.
+  // holds until the text is given back: a writer that opens the file
+  // meanwhile waits until the mapping has become a copy (OnLeaseBreak). A
+  // file without a lease is read instead: a copy that no other process can
+  // spoil.
   const int fd = static_cast<int>(file);
   if (length == 0 || fcntl(fd, F_GETLEASE) != F_RDLCK) return nullptr;
   struct sigaction action = {};

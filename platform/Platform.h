@@ -88,11 +88,12 @@ void PlatformClose(PlatformFile file);
 
 // The first `length` bytes of the open file, mapped read-only into memory
 // without copying them; null where the platform does not map this file (it is
-// then read). The mapping outlives the file's closing and keeps others from
-// writing the file as the open did, where the system can. Should another
-// process still cut the file short while it is mapped, reading the lost bytes
-// calls `onLost`, from wherever the program was, with nothing but writes and
-// the exit safe to call; it must end the process.
+// then read). The mapping outlives the file's closing; a process that opens
+// the file for writing meanwhile waits until the mapping has become a copy of
+// its own, where the system can tell. Should another process still cut the
+// file short while it is mapped, reading the lost bytes calls `onLost`, from
+// wherever the program was, with nothing but writes and the exit safe to
+// call; it must end the process.
 const char* PlatformMapFile(PlatformFile file, size_t length, void (*onLost)());
 
 // Gives back what PlatformMapFile gave, with the same length.

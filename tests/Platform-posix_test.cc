@@ -136,17 +136,29 @@ TEST_F(PosixPlatform, WriterIsTurnedAwayWithoutEndingTheReader) {
   EXPECT_EQ(error, EWOULDBLOCK);
 }
 
-TEST_F(PosixPlatform, MappingKeepsWritersOutUntilItIsGivenBack) {
-  const std::string content(10000, 'k');
+TEST_F(PosixPlatform, WriterOfAMappedFileGetsInOnceTheTextIsACopy) {
+  const std::string content(3 * 4096 + 5, 'k');
   const std::string path = Write("kept.txt", content);
   PlatformFile file;
   ASSERT_EQ(PlatformOpenForReading(path, &file), 0);
-  const char* bytes = PlatformMapFile(file, content.size(), [] { _exit(3); });
+  const char* bytes = PlatformMapFile(file, content.size(), [] {
+    (void)!write(2, "bytes lost\n", 11);
+    _exit(3);
+  });
   PlatformClose(file);
   ASSERT_NE(bytes, nullptr) << "no lease could be taken on " << path;
+  // The first writer is turned away and asks for the lease; the mapping then
+  // becomes a copy and the lease goes, so the next one cuts the file short.
   EXPECT_FALSE(WriterGetsIn(path));
+  const int writer = open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK);
+  EXPECT_GE(writer, 0) << "the lease was not given up";
+  if (writer >= 0) close(writer);
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, 0);
+  // The text is still all there: no bus error, the same bytes.
+  EXPECT_EQ(std::string(bytes, content.size()), content);
   PlatformUnmapFile(bytes, content.size());
-  EXPECT_TRUE(WriterGetsIn(path));
 }
 
 TEST_F(PosixPlatform, MappedFileCutShortEndsTheRunThroughTheCallback) {

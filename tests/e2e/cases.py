@@ -186,6 +186,29 @@ def run_into_nonblocking_pipe(context, command):
     return done.returncode, b"".join(received), done.stderr
 
 
+def run_while_a_writer_cuts_the_file(context, command):
+    """Standard output is a pipe that is not read at first, so quillo waits
+    with the text of big.txt loaded; then another opener cuts the file short.
+    The opener gets in at once, and quillo still writes the text it had."""
+    reader, writer = os.pipe()
+    process = subprocess.Popen(command, cwd=context.folder, stdin=subprocess.DEVNULL,
+                               stdout=writer, stderr=subprocess.PIPE)
+    os.close(writer)
+    time.sleep(0.3)  # quillo now waits on the full pipe
+    started = time.monotonic()
+    with open(os.path.join(context.folder, "big.txt"), "wb") as cut:
+        cut.write(b"cut")
+    waited = time.monotonic() - started
+    received = []
+    thread = drain_slowly(reader, received, pause=0)
+    code = process.wait(timeout=TIMEOUT)
+    err = process.stderr.read()
+    thread.join(timeout=60)
+    os.close(reader)
+    assert waited < 10, f"the writer waited {waited:.1f} s for quillo"
+    return code, b"".join(received), err
+
+
 def run_report_into_full_nonblocking_pipe(context, command):
     """Standard output refuses every write; standard error is a non-blocking
     pipe that is already full when the report comes, and is read slowly."""
@@ -296,6 +319,9 @@ CASES = [
          platforms=LINUX, files={"big.txt": BIG}, run=run_into_closed_pipe),
     Case("non-blocking pipe read slowly", ["@big.txt"], b"\xc3\xa9" * (LIMIT - 2) + b"\r\n",
          platforms=LINUX, files={"big.txt": b"\xe9" * (LIMIT - 2) + b"\r\n"}, run=run_into_nonblocking_pipe),
+    Case("file cut short by a writer while its text is written", ["@big.txt"],
+         b"\xc3\xa9" * (LIMIT - 2) + b"\r\n", platforms=LINUX, files={"big.txt": b"\xe9" * (LIMIT - 2) + b"\r\n"},
+         run=run_while_a_writer_cuts_the_file),
     Case("report into a full non-blocking pipe", ["abc"], b"", b"Write error\r\nNo space left on device.\r\n\r\n",
          code=1, platforms=LINUX, run=run_report_into_full_nonblocking_pipe),
     Case("out of memory while loading", ["@big.txt"], b"", b"Out of memory\r\nOut of memory.\r\n\r\n", code=1,
