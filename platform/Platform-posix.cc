@@ -222,6 +222,9 @@ const char* PlatformMapFile(PlatformFile file, size_t length, void (*onLost)()) 
   WatchedLength = length;
   WatchedFile = keeper;
   WatchedBytes = static_cast<const char*>(bytes);
+  // A break that began before the mapping was watched was announced to no
+  // one: the lease now reads as being given up.
+  if (fcntl(keeper, F_GETLEASE) != F_RDLCK) OnLeaseBreak(SIGIO);
   return static_cast<const char*>(bytes);
 }
 

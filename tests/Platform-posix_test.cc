@@ -128,12 +128,16 @@ TEST_F(PosixPlatform, WriterIsTurnedAwayWithoutEndingTheReader) {
   ASSERT_EQ(PlatformOpenForReading(path, &file), 0);
   const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
   const int error = errno;
+  // A file whose lease is being given up is no longer mapped, only read.
+  const char* mapped = writer < 0 ? PlatformMapFile(file, 4, [] { _exit(3); }) : nullptr;
   PlatformClose(file);
   if (writer >= 0) {
     close(writer);
     GTEST_SKIP() << "no lease could be taken on " << path;
   }
   EXPECT_EQ(error, EWOULDBLOCK);
+  EXPECT_EQ(mapped, nullptr);
+  PlatformUnmapFile(mapped, 4);
 }
 
 TEST_F(PosixPlatform, WriterOfAMappedFileGetsInOnceTheTextIsACopy) {
