@@ -1,6 +1,7 @@
-// The loader's work after the read: the NUL cut and the re-joining of lines
-// with CR LF, in place, on 8 MiB of text. Each iteration starts again from the
-// text as read (the copy back is not timed). Throughput is in bytes of input.
+// The loader's work on a text it has read: the NUL cut and the re-joining of
+// lines with CR LF, in place, on 8 MiB of text. Each iteration starts again
+// from the text as read (the copy back is not timed). Throughput is in bytes
+// of input.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,6 +12,15 @@
 
 namespace {
 
+// The text measured piece by piece, as the loader measures what each read
+// brings (up to 128 KiB).
+TextMeasure MeasureInPieces(std::string_view text) {
+  constexpr size_t kPiece = 128 * 1024;
+  TextMeasure measure;
+  for (size_t at = 0; at < text.size(); at += kPiece) measure.Add(text.substr(at, kPiece));
+  return measure;
+}
+
 void BM_LoaderJoin(benchmark::State& state, BenchCorpus corpus) {
   const std::string& text = BenchCorpusText(corpus);
   const size_t joined = JoinedLength(text);
@@ -19,9 +29,8 @@ void BM_LoaderJoin(benchmark::State& state, BenchCorpus corpus) {
     state.PauseTiming();
     std::memcpy(buffer.data(), text.data(), text.size());
     state.ResumeTiming();
-    const size_t length = LengthBeforeNul(std::string_view(buffer.data(), text.size()));
-    const size_t joinedLength = JoinedLength(std::string_view(buffer.data(), length));
-    JoinLinesInPlace(buffer.data(), length, joinedLength);
+    const TextMeasure measure = MeasureInPieces(std::string_view(buffer.data(), text.size()));
+    JoinLinesInPlace(buffer.data(), measure.Length(), measure.JoinedLength());
     benchmark::DoNotOptimize(buffer.data());
     benchmark::ClobberMemory();
   }
@@ -29,7 +38,7 @@ void BM_LoaderJoin(benchmark::State& state, BenchCorpus corpus) {
   state.counters["growth%"] = 100.0 * static_cast<double>(joined - text.size()) / static_cast<double>(text.size());
 }
 
-// The three steps one by one, to see which one holds the time.
+// The steps one by one, to see which one holds the time.
 void BM_LengthBeforeNul(benchmark::State& state, BenchCorpus corpus) {
   const std::string& text = BenchCorpusText(corpus);
   for (auto _ : state) benchmark::DoNotOptimize(LengthBeforeNul(text));
@@ -39,6 +48,13 @@ void BM_LengthBeforeNul(benchmark::State& state, BenchCorpus corpus) {
 void BM_JoinedLength(benchmark::State& state, BenchCorpus corpus) {
   const std::string& text = BenchCorpusText(corpus);
   for (auto _ : state) benchmark::DoNotOptimize(JoinedLength(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// The NUL search and the count in one pass, the loader's way.
+void BM_TextMeasure(benchmark::State& state, BenchCorpus corpus) {
+  const std::string& text = BenchCorpusText(corpus);
+  for (auto _ : state) benchmark::DoNotOptimize(MeasureInPieces(text).JoinedLength());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
@@ -67,6 +83,7 @@ constexpr benchmark::IterationCount kCopyingIterations = 200;
   BENCHMARK_CAPTURE(BM_LoaderJoin, name, corpus)->Unit(benchmark::kMillisecond)->Iterations(kCopyingIterations); \
   BENCHMARK_CAPTURE(BM_LengthBeforeNul, name, corpus)->Unit(benchmark::kMillisecond);                      \
   BENCHMARK_CAPTURE(BM_JoinedLength, name, corpus)->Unit(benchmark::kMillisecond);                         \
+  BENCHMARK_CAPTURE(BM_TextMeasure, name, corpus)->Unit(benchmark::kMillisecond);                          \
   BENCHMARK_CAPTURE(BM_JoinLinesInPlace, name, corpus)->Unit(benchmark::kMillisecond)->Iterations(kCopyingIterations)
 
 QUILLO_JOIN_BENCH(ShortLinesLf, BenchCorpus::kShortLinesLf);
