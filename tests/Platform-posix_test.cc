@@ -44,6 +44,20 @@ class PosixPlatform : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
+  // The first `length` bytes of the file at `path`, mapped and the file closed
+  // again; a read of bytes lost ends the process with "bytes lost" and code 3.
+  const char* MapWhole(const std::string& path, size_t length) {
+    PlatformFile file;
+    const int error = PlatformOpenForReading(path, &file);
+    EXPECT_EQ(error, 0);
+    if (error != 0) return nullptr;
+    const char* bytes = PlatformMapFile(file, length, [] {
+      (void)!write(2, "bytes lost\n", 11);
+      _exit(3);
+    });
+    PlatformClose(file);
+    return bytes;
+  }
   std::string folder_;
 };
 
@@ -143,13 +157,7 @@ TEST_F(PosixPlatform, WriterIsTurnedAwayWithoutEndingTheReader) {
 TEST_F(PosixPlatform, WriterOfAMappedFileGetsInOnceTheTextIsACopy) {
   const std::string content(3 * 4096 + 5, 'k');
   const std::string path = Write("kept.txt", content);
-  PlatformFile file;
-  ASSERT_EQ(PlatformOpenForReading(path, &file), 0);
-  const char* bytes = PlatformMapFile(file, content.size(), [] {
-    (void)!write(2, "bytes lost\n", 11);
-    _exit(3);
-  });
-  PlatformClose(file);
+  const char* bytes = MapWhole(path, content.size());
   ASSERT_NE(bytes, nullptr) << "no lease could be taken on " << path;
   // The first writer is turned away and asks for the lease; the mapping then
   // becomes a copy and the lease goes, so the next one cuts the file short.
@@ -168,14 +176,8 @@ TEST_F(PosixPlatform, WriterOfAMappedFileGetsInOnceTheTextIsACopy) {
 TEST_F(PosixPlatform, MappedFileCutShortEndsTheRunThroughTheCallback) {
   const std::string content(3 * 4096 + 5, 'm');
   const std::string path = Write("mapped.txt", content);
-  PlatformFile file;
-  ASSERT_EQ(PlatformOpenForReading(path, &file), 0);
-  const char* bytes = PlatformMapFile(file, content.size(), [] {
-    (void)!write(2, "bytes lost\n", 11);
-    _exit(3);
-  });
-  PlatformClose(file);
-  ASSERT_NE(bytes, nullptr);
+  const char* bytes = MapWhole(path, content.size());
+  ASSERT_NE(bytes, nullptr) << "no lease could be taken on " << path;
   EXPECT_EQ(std::string(bytes, content.size()), content);
   EXPECT_EXIT(
       {
