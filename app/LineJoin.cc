@@ -118,8 +118,7 @@ __attribute__((target("ssse3"))) void ExpandByShuffle(char* buffer, size_t& from
 }
 
 void JoinLinesByShuffle(char* buffer, size_t& from, size_t& to) {
-  static const bool hasShuffle = ProcessorHasSsse3();
-  if (hasShuffle) ExpandByShuffle(buffer, from, to);
+  if (ProcessorHasSsse3()) ExpandByShuffle(buffer, from, to);
 }
 #else
 void JoinLinesByShuffle(char*, size_t&, size_t&) {}
@@ -174,8 +173,7 @@ size_t CountLone(const char* t, size_t size) {
   size_t i = 0;
   size_t lone = 0;
 #if QUILLO_VECTOR_JOIN
-  static const bool hasAvx2 = ProcessorHasAvx2();
-  if (hasAvx2) lone += CountLineEndsWide(t, size, i);
+  if (ProcessorHasAvx2()) lone += CountLineEndsWide(t, size, i);
   // Blocks of sixteen positions whose pairs can be seen (one byte past them is
   // read), counted in byte counters that are summed before they can overflow.
   while (i + 17 <= size) {
