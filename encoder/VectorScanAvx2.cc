@@ -278,9 +278,20 @@ inline unsigned WritePlainEscapes4(const unsigned char* p, OutputSink& sink) {
   return count;
 }
 
-// Runs of plain-form escapes, four at a time while four follow one another.
+#include "encoder/PlainEscapeWindow.inc"
+
+// Plain-form escapes a window of 32 positions at a time while the windows
+// hold nothing else but ASCII text, then four at a time while four follow one
+// another.
 template <bool kHex>
 inline size_t WritePlainEscapeRun(const unsigned char* t, size_t at, size_t size, OutputSink& sink) {
+  char* out = sink.pos;
+  while (at + 64 <= size && static_cast<size_t>(sink.end - out) >= kMaxPieceSize) {
+    const size_t taken = WritePlainEscapeWindow<kHex>(t + at, out);
+    if (taken == 0) break;
+    at += taken;
+  }
+  sink.pos = out;
   while (at + 32 <= size && static_cast<size_t>(sink.end - sink.pos) >= kMaxPieceSize) {
     const unsigned count = WritePlainEscapes4<kHex>(t + at, sink);
     at += 6 * count;

@@ -30,6 +30,10 @@ RUNS = [
     rb"U+{1F600}\x[5D0]\u{41}U+[263A]\x{0}\u{7FFFFFF}",
     b"p" * 13 + rb"\u0041\u0042\u0043\u0044\u0045",
     b"ab\xe9\xff\x80cd" * 6 + rb"\u00e9",
+    # Plain escapes at uneven distances, long enough to be read a window of
+    # 32 positions at a time, one with a reference in the middle.
+    rb"\u263A \u00e9\u0041" + b"\r\n" + rb"U+FFFF\x07FFab\u0080 \u007F\u263A\u00E9 \u0041" * 3 + b" tail",
+    rb"\u263A \u00e9\u0041\u0800 \u0042" * 4 + rb"&#65;" + rb"\u263A \u00e9\u0041\u0800 \u0042" * 4,
 ]
 DECIMALS = [
     b"65", b" 65", b"+65", b"-65", b"0065", b"$41", b"0x41", b"0X41", b"x41", b"X41", b"65 ", b"2147483647",

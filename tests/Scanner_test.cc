@@ -247,6 +247,41 @@ TEST(Scanner, RunOfPlainEscapesStopsAtTheFirstRejectedOne) {
   }
 }
 
+// Plain escapes at uneven distances are read a window at a time, as long as
+// the window holds nothing else but ASCII text. One piece of something else
+// (another form, a rejected or cut-off escape, a lone "&" or "\", a byte from
+// 0x80), put at every position of such a text, must leave every path with
+// the bytes of the portable one; the known bytes of the text without it check
+// the portable path itself.
+TEST(Scanner, PlainEscapesWithOneOtherPieceAtEveryPosition) {
+  std::string text;
+  const char* kEscapes[] = {R"(\u0041)", R"(\x00e9)", R"(U+263A)", R"(\uFFFF)", R"(\u07FF)", R"(\u0080)", R"(\u007F)"};
+  const char* kBetween[] = {"", " ", "\r\n", "", "ab", "", "\\", "&"};
+  for (size_t i = 0; i < 30; ++i) text += std::string(kEscapes[i % 7]) + kBetween[i % 8];
+  text += "tail text, long enough to read past";
+  std::string expected;
+  const char* kUtf8[] = {"A", "\xC3\xA9", "\xE2\x98\xBA", "\xEF\xBF\xBF", "\xDF\xBF", "\xC2\x80", "\x7F"};
+  for (size_t i = 0; i < 30; ++i) expected += std::string(kUtf8[i % 7]) + kBetween[i % 8];
+  expected += "tail text, long enough to read past";
+  ASSERT_EQ(ToHex(Encode(text, false, 4096, &EncodeTextScalar)), ToHex(expected));
+
+  const char* kOthers[] = {R"(&#65;)", R"(\u{41})", R"(U+[263A])", R"(\u0000)", "\xE9", R"(\uZZZZ)",
+                           R"(\u12)",  "&",        "\\",          "U",        "&#",   R"(\u)"};
+  const auto encoders = AvailableEncoders();
+  for (const char* other : kOthers) {
+    for (size_t at = 0; at <= text.size(); ++at) {
+      std::string withOther = text;
+      withOther.insert(at, other);
+      for (bool hex : {false, true}) {
+        const std::string scalar = Encode(withOther, hex, 4096, &EncodeTextScalar);
+        for (const NamedEncoder& encoder : encoders) {
+          EXPECT_EQ(Encode(withOther, hex, 4096, encoder.encode), scalar) << encoder.name << ": " << ToHex(withOther);
+        }
+      }
+    }
+  }
+}
+
 // Every pattern of bytes from 0x80 among eight, in each half of a block and
 // at a few offsets: the shuffles that expand them are chosen by that pattern.
 TEST(Scanner, BytesFrom0x80InEveryPatternOfABlock) {
