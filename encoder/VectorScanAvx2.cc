@@ -282,11 +282,14 @@ inline unsigned WritePlainEscapes4(const unsigned char* p, OutputSink& sink) {
 
 // Plain-form escapes a window of 32 positions at a time while the windows
 // hold nothing else but ASCII text, then four at a time while four follow one
-// another.
+// another. Windows are tried only when another escape seems to follow this
+// one (a '\\' or 'U' six or seven bytes on): text with an escape here and
+// there would pay for a window test at each.
 template <bool kHex>
 inline size_t WritePlainEscapeRun(const unsigned char* t, size_t at, size_t size, OutputSink& sink) {
   char* out = sink.pos;
-  while (at + 64 <= size && static_cast<size_t>(sink.end - out) >= kMaxPieceSize) {
+  const bool another = t[at + 6] == '\\' || t[at + 6] == 'U' || t[at + 7] == '\\' || t[at + 7] == 'U';
+  while (another && at + 64 <= size && static_cast<size_t>(sink.end - out) >= kMaxPieceSize) {
     const size_t taken = WritePlainEscapeWindow<kHex>(t + at, out);
     if (taken == 0) break;
     at += taken;
