@@ -196,6 +196,23 @@ inline char* WriteRun(const unsigned char* p, size_t count, bool wholeBlock, cha
                              out);
 }
 
+// Each byte of v as a hex digit: its value in `nibble` (meaningless for other
+// bytes) and a lane that is not 0 in the returned vector when it is one.
+inline __m256i ReadHexDigits(__m256i v, __m256i* nibble) {
+  // A byte is a hex digit when its low half and its high half agree: 0-9
+  // under high half 3 (bit 0), 1-6 under high half 4 or 6 (bit 1).
+  const __m256i lowClass = _mm256_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0,  //
+                                            1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0);
+  const __m256i highClass = _mm256_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                             0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i letterAdd = _mm256_setr_epi8(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                             0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i low = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+  *nibble = _mm256_add_epi8(low, _mm256_shuffle_epi8(letterAdd, high));
+  return _mm256_and_si256(_mm256_shuffle_epi8(lowClass, low), _mm256_shuffle_epi8(highClass, high));
+}
+
 // Four plain-form escapes side by side at p, p + 6, p + 12 and p + 18
 // (32 bytes readable): each is tested and read in its own eight-byte lane,
 // its four digits in the low half and its prefix after them. Writes those
@@ -207,24 +224,16 @@ inline unsigned WritePlainEscapes4(const unsigned char* p, OutputSink& sink) {
   const __m256i lanes = _mm256_shuffle_epi8(
       text, _mm256_setr_epi8(2, 3, 4, 5, 0, 1, -1, -1, 8, 9, 10, 11, 6, 7, -1, -1, 2, 3, 4, 5, 0, 1, -1, -1, 8, 9, 10,
                              11, 6, 7, -1, -1));
-  const __m256i lowBits = _mm256_or_si256(lanes, _mm256_set1_epi8(0x20));
-  const __m256i isHex = _mm256_or_si256(
-      _mm256_and_si256(_mm256_cmpgt_epi8(lanes, _mm256_set1_epi8('0' - 1)), _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), lanes)),
-      _mm256_and_si256(_mm256_cmpgt_epi8(lowBits, _mm256_set1_epi8('a' - 1)),
-                       _mm256_cmpgt_epi8(_mm256_set1_epi8('f' + 1), lowBits)));
+  __m256i nibbles;
+  const __m256i notHex = _mm256_cmpeq_epi8(ReadHexDigits(lanes, &nibbles), _mm256_setzero_si256());
   const __m256i isPrefix = _mm256_or_si256(
       _mm256_or_si256(_mm256_cmpeq_epi16(lanes, _mm256_set1_epi16('\\' | 'u' << 8)),
                       _mm256_cmpeq_epi16(lanes, _mm256_set1_epi16('\\' | 'x' << 8))),
       _mm256_cmpeq_epi16(lanes, _mm256_set1_epi16('U' | '+' << 8)));
   // Bytes 0-3 of each lane must be hex digits, bytes 4-5 the prefix.
   const __m256i digitBytes = _mm256_set1_epi64x(0x00000000FFFFFFFFll);
-  const __m256i valid = _mm256_or_si256(_mm256_and_si256(isHex, digitBytes), _mm256_andnot_si256(digitBytes, isPrefix));
-  // Each digit's value: its low four bits, plus 9 for a letter (high half 4
-  // or 6); then the four joined into the low 32 bits of the lane.
-  const __m256i letterAdd = _mm256_shuffle_epi8(_mm256_setr_epi8(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                                 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0),
-                                                _mm256_and_si256(_mm256_srli_epi16(lanes, 4), _mm256_set1_epi8(0x0F)));
-  const __m256i nibbles = _mm256_add_epi8(_mm256_and_si256(lanes, _mm256_set1_epi8(0x0F)), letterAdd);
+  const __m256i valid = _mm256_or_si256(_mm256_andnot_si256(notHex, digitBytes), _mm256_andnot_si256(digitBytes, isPrefix));
+  // The four digits' values joined into the low 32 bits of the lane.
   const __m256i pairs = _mm256_maddubs_epi16(nibbles, _mm256_set1_epi16(0x0110));
   const __m256i values = _mm256_and_si256(_mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010100)),
                                           _mm256_set1_epi64x(0xFFFF));
