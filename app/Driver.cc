@@ -11,6 +11,7 @@
 #include "SrcLib/uLib/uLib.h"
 #include "app/CommandLine.h"
 #include "app/InputFile.h"
+#include "app/Settings.h"
 #include "encoder/EncodeInput.h"
 #include "encoder/Output.h"
 #include "platform/Platform.h"
@@ -102,7 +103,10 @@ void ParseCommandLine() {
   PlatformCommandLine line = PlatformGetCommandLine();
   Arguments = line.isText ? SplitCommandLine(line.text, PlatformIsLeadByte) : std::move(line.words);
   for (const std::string& argument : Arguments) {
-    if (argument.find('=') != std::string::npos) continue;  // a setting: none has a meaning
+    if (argument.find('=') != std::string::npos) {
+      ApplySetting(argument);
+      continue;
+    }
     if (const Option* option = FindOption(argument)) {
       if (!option->flag) {
         ShowHelp();

@@ -10,9 +10,9 @@
 [[noreturn]] void RunQuillo();
 
 // Reads the arguments from the first to the last: options switch flags on,
-// settings (anything with "=") are skipped, "@name" loads a file, and any other
-// argument, dequoted, becomes InputText. The help option shows the help text and
-// ends the run with exit code 0.
+// settings (anything with "=") are applied when reached (app/Settings.h),
+// "@name" loads a file, and any other argument, dequoted, becomes InputText.
+// The help option shows the help text and ends the run with exit code 0.
 void ParseCommandLine();
 
 // The three-line banner, once per run, unless Quiet.

@@ -2,5 +2,6 @@
 #pragma once
 
 // Writes InputText encoded (raw or as hex pairs by HexOutput) to standard
-// output. An empty InputText writes nothing.
+// output, surrogate pairs joined when JoinSurrogates is set. An empty
+// InputText writes nothing.
 void EncodeInput();

@@ -6,6 +6,7 @@ bool Quiet;
 bool HexOutput;
 bool Utf8Output;
 bool Verbose;
+bool JoinSurrogates;
 std::string_view InputText;
 
 void SetDefaultFlags() {
@@ -15,5 +16,6 @@ void SetDefaultFlags() {
   Utf8Output = true;
   HexOutput = false;
   Verbose = false;
+  JoinSurrogates = false;
   InputText = {};
 }

@@ -12,6 +12,11 @@ extern bool HexOutput;    // write the output bytes as hex pairs
 extern bool Utf8Output;   // encode recognised escapes as UTF-8 (always on)
 extern bool Verbose;      // accepted on the command line; changes nothing
 
+// The setting surrogates=join (on) or surrogates=each (off, the default): a
+// high-surrogate escape directly followed by a low one becomes the one code
+// point of the pair.
+extern bool JoinSurrogates;
+
 // The one text to encode: the last input argument, or the text loaded from the
 // last "@" file. The bytes it views live until the end of the run.
 extern std::string_view InputText;

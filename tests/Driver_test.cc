@@ -107,6 +107,40 @@ TEST(Driver, FailReportsTheReasonWithoutLineEnd) {
   });
 }
 
+TEST(Driver, SurrogatesSettingWhereverItStands) {
+  const std::string pair = R"(\ud83d\ude00)";
+  const std::string joined = "F0 9F 98 80 ", each = "ED A0 BD ED B8 80 ";
+  const std::string bad = kBanner + "ERROR!\r\nSetting value unknown? (surrogates=yes; surrogates takes join or each)";
+  ExpectRuns({
+      {{"-h", pair}, each, 0},
+      {{"-h", "surrogates=join", pair}, joined, 0},
+      {{"-h", pair, "surrogates=join"}, joined, 0},  // it applies to a text before it too
+      {{"-h", "SURROGATES=Join", pair}, joined, 0},  // A-Z fold in name and value
+      {{"-h", "surrogates=each", pair}, each, 0},
+      {{"-h", "surrogates=join", "surrogates=each", pair}, each, 0},  // the last one wins
+      {{"-h", "surrogates=each", "surrogates=join", pair}, joined, 0},
+      {{"-h", "other=join", pair}, each, 0},  // other settings stay skipped
+      {{"-h", "surrogates=join", "x=1", "a=b=c", pair}, joined, 0},
+      {{"surrogates=join"}, kUsage, 0},  // still no text to encode
+      {{"surrogates=yes", "abc"}, bad, 1},  // nothing is encoded
+      {{"abc", "surrogates=yes"}, bad, 1},
+      {{"-q", "surrogates=yes"}, "ERROR!\r\nSetting value unknown? (surrogates=yes; surrogates takes join or each)", 1},
+      {{"-?", "surrogates=yes"}, kUsage, 0},  // help ends the run before it is reached
+      {{"@missing", "surrogates=yes"}, kBanner + "ERROR!\r\nFile missing? (missing)", 1},
+      {{"surrogates=", "abc"}, kBanner + "ERROR!\r\nSetting value unknown? (surrogates=; surrogates takes join or each)", 1},
+      {{"Surrogates=JOIN ", "abc"},
+       kBanner + "ERROR!\r\nSetting value unknown? (Surrogates=JOIN ; surrogates takes join or each)", 1},
+  });
+  // Before and after an "@" file, whose text ends with CR LF.
+  fake::File file;
+  file.content = pair;
+  for (const auto& arguments : {std::vector<std::string>{"-h", "@pair.json", "surrogates=join"},
+                                std::vector<std::string>{"-h", "surrogates=join", "@pair.json"}}) {
+    EXPECT_EQ(fake::Run(arguments, {{"pair.json", file}}), 0);
+    EXPECT_EQ(fake::Platform().out, joined + "0D 0A ") << arguments[1];
+  }
+}
+
 TEST(Driver, CommandLineTextIsSplitByTheProgram) {
   // Where the system hands over one text, the program's path comes first and
   // the rest splits by the program's own rules, two-byte characters whole.

@@ -31,6 +31,13 @@ int Run(const std::vector<std::string>& arguments) {
   return RunProgram();
 }
 
+int Run(const std::vector<std::string>& arguments, const std::map<std::string, File>& files) {
+  Platform() = State();
+  Platform().arguments = arguments;
+  Platform().files = files;
+  return RunProgram();
+}
+
 int RunCommandLineText(const std::string& text, bool leadBytes) {
   Platform() = State();
   Platform().commandLineText = text;

@@ -50,6 +50,9 @@ State& Platform();
 // Resets the state and runs the program with `arguments`; returns its exit code.
 int Run(const std::vector<std::string>& arguments);
 
+// The same with `files` on the platform.
+int Run(const std::vector<std::string>& arguments, const std::map<std::string, File>& files);
+
 // The same with a command line that the platform hands over as one text (as
 // Windows does), the program's own path included.
 int RunCommandLineText(const std::string& text, bool leadBytes = false);

@@ -195,8 +195,28 @@ std::string EncodeHexCodePoint(std::string_view body, bool hexOutput) {
   return EncodeCodePoint(HexToInt(body), hexOutput);
 }
 
-std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output) {
+std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output, bool joinSurrogates) {
   std::string output;
+  // With joinSurrogates, an accepted high surrogate waits here until the next
+  // piece shows whether an accepted low surrogate follows it at once.
+  std::optional<int32_t> waitingHigh;
+  auto flushHigh = [&] {
+    if (waitingHigh) output += EncodeCodePoint(*waitingHigh, hexOutput);
+    waitingHigh.reset();
+  };
+  auto writeEscape = [&](int32_t v) {
+    if (waitingHigh && v >= 0xDC00 && v <= 0xDFFF) {
+      output += EncodeCodePoint(0x10000 + (*waitingHigh - 0xD800) * 0x400 + (v - 0xDC00), hexOutput);
+      waitingHigh.reset();
+      return;
+    }
+    flushHigh();
+    if (joinSurrogates && v >= 0xD800 && v <= 0xDBFF) {
+      waitingHigh = v;
+    } else {
+      output += EncodeCodePoint(v, hexOutput);
+    }
+  };
   // 1.
   const int64_t n = static_cast<int64_t>(text.size());
   if (n == 0) return output;
@@ -247,7 +267,7 @@ std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output) 
         // 6. Acceptance test.
         if (closed && HexToInt(body) >= 1 && utf8Output) {
           // 7.
-          output += EncodeHexCodePoint(body, hexOutput);
+          writeEscape(HexToInt(body));
           p = end + 1;
           accepted = true;
         }
@@ -255,6 +275,7 @@ std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output) 
     }
     if (!accepted) {
       // 8. An ordinary character, also the first one of a rejected escape.
+      flushHigh();
       const unsigned char b = At(text, p);
       if (b >= 0x80) {
         output += EncodeCodePoint(b, hexOutput);
@@ -267,6 +288,7 @@ std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output) 
     // 9.
     if (p > n) break;
   }
+  flushHigh();
   return output;
 }
 

@@ -64,8 +64,10 @@ std::string EncodeHexCodePoint(std::string_view body, bool hexOutput);
 
 // The whole output of a run that encodes `text`: accepted escapes as the UTF-8
 // bytes of their code point (only while `utf8Output` is set), other bytes below
-// 0x80 as they are, bytes 0x80-0xFF as their ISO-8859-1 code point.
-std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output);
+// 0x80 as they are, bytes 0x80-0xFF as their ISO-8859-1 code point. With
+// `joinSurrogates`, an accepted escape of a high surrogate directly followed
+// by an accepted escape of a low one gives the one code point of the pair.
+std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output, bool joinSurrogates = false);
 
 // --- Command line -----------------------------------------------------------
 

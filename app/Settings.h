@@ -1,0 +1,17 @@
+// Settings: command-line arguments written name=value. Name and value match
+// in any case of A to Z, as options do.
+//
+//   surrogates=join   a high-surrogate escape directly followed by a low one
+//                     becomes the one code point of the pair
+//   surrogates=each   every escape on its own (the default)
+//
+// Any other name is skipped, as every setting was before there were any, so
+// that no argument with "=" ever becomes the text to encode.
+#pragma once
+
+#include <string_view>
+
+// Applies the setting `argument` (it holds "="); the last of a name wins. A
+// value that its name does not take ends the run through Fail, naming the
+// setting and the values it takes.
+void ApplySetting(std::string_view argument);

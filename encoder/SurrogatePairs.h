@@ -1,0 +1,29 @@
+// Joining UTF-16 surrogate pairs. JSON written with ASCII-only output, and
+// the escaping writers of Java and .NET, write a character above U+FFFF as
+// two escapes: a high surrogate (0xD800-0xDBFF) and a low one (0xDC00-
+// 0xDFFF), so U+1F600 is "\ud83d\ude00". Each escape alone becomes the
+// three-byte form of its surrogate, which is not UTF-8; with pairs joined,
+// the two become the one code point that they stand for.
+#pragma once
+
+#include <string_view>
+
+#include "encoder/OutputSink.h"
+#include "encoder/Scanner.h"
+
+// An encoder of the scanner's shape: EncodeText, or one path of it.
+using EncodeFunction = void (*)(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink);
+
+// Encodes `text` by `encode`, but writes each accepted high-surrogate escape
+// that is directly followed by an accepted low-surrogate escape as the four
+// UTF-8 bytes (or their hex pairs) of 0x10000 + (high - 0xD800) * 0x400 +
+// (low - 0xDC00). Every other escape, lone and unpaired surrogates included,
+// is written as `encode` writes it.
+void EncodeTextJoiningSurrogates(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink,
+                                 EncodeFunction encode = &EncodeText);
+
+// Joins the pairs in the encoded output [begin, end) in place and returns the
+// end of the joined bytes. Unless `final`, the bytes at the end that may begin
+// a pair whose rest is still to come are left for later: *rest is where they
+// begin, at their old place (end when there are none).
+char* JoinSurrogatePairs(char* begin, char* end, bool hexOutput, bool final, char** rest);
