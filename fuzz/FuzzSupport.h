@@ -12,6 +12,7 @@
 
 #include "encoder/OutputSink.h"
 #include "encoder/Scanner.h"
+#include "encoder/SurrogatePairs.h"
 
 namespace fuzz {
 
@@ -94,15 +95,21 @@ template <ScanPath kPath>
 void EncodeBy(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
   EncodeTextBy(kPath, text, hexOutput, acceptEscapes, sink);
 }
+// The same path with surrogate pairs joined.
+template <ScanPath kPath>
+void EncodeJoiningBy(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
+  EncodeTextJoiningSurrogates(text, hexOutput, acceptEscapes, sink, EncodeBy<kPath>);
+}
 struct NamedPath {
   ScanPath path;
   Encoder encode;
+  Encoder encodeJoining;
   const char* name;
 };
 inline constexpr NamedPath kScanPaths[] = {
-    {ScanPath::kPortable, EncodeBy<ScanPath::kPortable>, "portable path"},
-    {ScanPath::kSse2, EncodeBy<ScanPath::kSse2>, "SSE2 path"},
-    {ScanPath::kAvx2, EncodeBy<ScanPath::kAvx2>, "AVX2 path"},
+    {ScanPath::kPortable, EncodeBy<ScanPath::kPortable>, EncodeJoiningBy<ScanPath::kPortable>, "portable path"},
+    {ScanPath::kSse2, EncodeBy<ScanPath::kSse2>, EncodeJoiningBy<ScanPath::kSse2>, "SSE2 path"},
+    {ScanPath::kAvx2, EncodeBy<ScanPath::kAvx2>, EncodeJoiningBy<ScanPath::kAvx2>, "AVX2 path"},
 };
 
 // Expect() for the output of one path: the message names it.

@@ -1,6 +1,7 @@
 // The encoder and each of its paths alone (the portable one, and where this
 // build and processor have them the SSE2 and AVX2 vector paths), against the
-// step-by-step reference scan, raw and hex.
+// step-by-step reference scan, raw and hex, with surrogate pairs each on
+// their own and joined.
 // Input: one configuration byte that sizes the two output buffers (so that
 // drains fall at every position of the output), then the text.
 #include <cstddef>
@@ -30,6 +31,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        fuzz::EncodeThroughSink(text, false, true, hexBuffer, path.encode));
     fuzz::ExpectOfPath(path, "hex output differs from the reference scan", text, hex,
                        fuzz::EncodeThroughSink(text, true, true, rawBuffer, path.encode));
+  }
+
+  // Surrogate pairs joined, by the encoder and by each path alone.
+  const std::string rawJoined = oracle::EncodeInput(text, false, true, true);
+  const std::string hexJoined = oracle::EncodeInput(text, true, true, true);
+  auto joining = [](std::string_view t, bool h, bool a, OutputSink& s) { EncodeTextJoiningSurrogates(t, h, a, s); };
+  fuzz::Expect("raw output with pairs joined differs from the reference scan", text, rawJoined,
+               fuzz::EncodeThroughSink(text, false, true, rawBuffer, joining));
+  fuzz::Expect("hex output with pairs joined differs from the reference scan", text, hexJoined,
+               fuzz::EncodeThroughSink(text, true, true, hexBuffer, joining));
+  for (const fuzz::NamedPath& path : fuzz::kScanPaths) {
+    if (!ScanPathAvailable(path.path)) continue;
+    fuzz::ExpectOfPath(path, "raw output with pairs joined differs from the reference scan", text, rawJoined,
+                       fuzz::EncodeThroughSink(text, false, true, hexBuffer, path.encodeJoining));
+    fuzz::ExpectOfPath(path, "hex output with pairs joined differs from the reference scan", text, hexJoined,
+                       fuzz::EncodeThroughSink(text, true, true, rawBuffer, path.encodeJoining));
   }
   return 0;
 }

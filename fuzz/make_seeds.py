@@ -35,6 +35,15 @@ RUNS = [
     rb"\u263A \u00e9\u0041" + b"\r\n" + rb"U+FFFF\x07FFab\u0080 \u007F\u263A\u00E9 \u0041" * 3 + b" tail",
     rb"\u263A \u00e9\u0041\u0800 \u0042" * 4 + rb"&#65;" + rb"\u263A \u00e9\u0041\u0800 \u0042" * 4,
 ]
+# Surrogate pairs as JSON writes them, and the cases around a pair: high, high
+# and low; low then high; a high surrogate before a letter and at the end;
+# pairs in two forms; the bytes of a surrogate's UTF-8 as text.
+SURROGATES = [
+    rb'{"msg": "caf\u00e9 \ud83d\ude00 \ud834\udd1e"}', rb"\ud83d\ud83d\ude00", rb"\ude00\ud83d",
+    rb"\ud83dx\ude00", rb"ab\ud83d", rb"\ud83d&#xDE00;&#55357;&#56832;U+{D83D}\x[DE00]",
+    b"\xed\xa0\xbd\xed\xb8\x80" + rb"\uDBFF\uDFFF\uD800\uDC00",
+    b"p" * 27 + rb"\ud83d\ude00\ud83d\ude00 \ud83d" * 4,
+]
 DECIMALS = [
     b"65", b" 65", b"+65", b"-65", b"0065", b"$41", b"0x41", b"0X41", b"x41", b"X41", b"65 ", b"2147483647",
     b"2147483648", b"-2147483648", b"-2147483649", b"214748364", b"2147483650", b"21512", b"128512", b"", b"-",
@@ -79,6 +88,7 @@ def write(target, inputs):
 PADDED = [b"p" * (i % 17) + e + b" tail text of some length" for i, e in enumerate(ESCAPES)]
 write("fuzz_scan", [bytes([i * 53 % 256]) + e for i, e in enumerate(ESCAPES + PADDED)] + [b"\x00", b"\xff"])
 write("fuzz_scan", [bytes([i * 61 % 256]) + e for i, e in enumerate(RUNS)])
+write("fuzz_scan", [bytes([i * 67 % 256]) + e for i, e in enumerate(SURROGATES)])
 write("fuzz_hex_rendering", [bytes([i * 29 % 256, i % 4]) + e for i, e in enumerate(ESCAPES)])
 write("fuzz_hex_rendering", [bytes([i * 31 % 256, i % 4]) + e for i, e in enumerate(RUNS)])
 write("fuzz_latin1", [bytes([i * 71 % 256]) + e for i, e in enumerate(ESCAPES)] + [bytes([7]) + bytes(range(256))])

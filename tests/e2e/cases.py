@@ -272,6 +272,19 @@ CASES = [
     Case("quotes of the argument are removed", ["  'abc'  "], b"abc"),
     Case("unimplemented options are text", ["-16"], b"-16"),
 
+    # Surrogate pairs: each escape alone by default, joined on request.
+    Case("surrogate pair by default", [r"\ud83d\ude00"], bytes.fromhex("EDA0BDEDB880")),
+    Case("surrogate pair joined", ["surrogates=join", r"caf\u00e9 \ud83d\ude00\ud83d"],
+         b"caf\xc3\xa9 \xf0\x9f\x98\x80\xed\xa0\xbd"),
+    Case("surrogate pair joined in hex, setting last", ["-h", r"\uD834&#xDD1E;", "SURROGATES=JOIN"],
+         b"F0 9D 84 9E "),
+    Case("surrogates setting, last one wins", ["surrogates=join", "surrogates=each", r"\ud83d\ude00"],
+         bytes.fromhex("EDA0BDEDB880")),
+    Case("surrogate pair from a JSON file", ["surrogates=join", "@msg.json"],
+         '{"msg": "café 😀 𝄞"}\r\n'.encode(), files={"msg.json": b'{"msg": "caf\\u00e9 \\ud83d\\ude00 \\ud834\\udd1e"}\n'}),
+    Case("surrogates setting with a bad value", ["surrogates=yes", "abc"],
+         error_report(b"Setting value unknown? (surrogates=yes; surrogates takes join or each)"), code=1),
+
     # Help, banner and exit codes.
     Case("no arguments", [], USAGE),
     Case("only options", ["-h"], USAGE),
