@@ -1,10 +1,11 @@
 #include "encoder/SurrogatePairs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "encoder/ScanSteps.h"
+#include "encoder/Utf8.h"
 
 // The pairs are joined in the encoded bytes rather than in the scan, so that
 // every path of the scan, and every way it has of writing escapes several at
@@ -16,83 +17,87 @@
 // - every byte of the text that is not part of an accepted escape writes at
 //   least one byte, so two escapes stand directly side by side in the text
 //   exactly when their bytes do in the output.
-// Hex output is the same bytes as groups "ED ", which can only begin at the
-// start of a group: the third character of every group is a blank.
+// Hex output is the joined raw bytes rendered afterwards: cheaper than
+// looking for pairs among three times as many characters.
 
 namespace {
 
-// The bytes of a pair, each between its two bounds.
-constexpr unsigned char kPairMin[6] = {0xED, 0xA0, 0x80, 0xED, 0xB0, 0x80};
-constexpr unsigned char kPairMax[6] = {0xED, 0xAF, 0xBF, 0xED, 0xBF, 0xBF};
-constexpr size_t kRawPairSize = 6;
-constexpr size_t kHexPairSize = 18;
+constexpr size_t kPairSize = 6;
+constexpr unsigned char kLead = 0xED;
 
-// The hex digits that the encoder writes: 0-9 and A-F.
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// Eight bytes from `p` as a number, the first byte lowest, and back.
+uint64_t LoadLittle(const char* p) {
+  uint64_t word;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, 8);
+  } else {
+    word = 0;
+    for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(p[i]);
+  }
+  return word;
+}
+void StoreLittle(char* p, uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &word, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(word >> (8 * i));
+  }
 }
 
-bool InPair(size_t index, int byte) { return byte >= kPairMin[index] && byte <= kPairMax[index]; }
+// Of the eight bytes of `word`, the index of the first ED, or 8. The classic
+// test for a zero byte: its lowest flag is exact, since a borrow only runs
+// towards the later bytes.
+size_t FirstLead(uint64_t word) {
+  const uint64_t x = word ^ (0x0101010101010101u * kLead);
+  const uint64_t flags = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+  return flags ? static_cast<size_t>(std::countr_zero(flags)) / 8 : 8;
+}
 
-// Whether the `count` bytes at `p` (at most a pair's size) can begin the
-// bytes of a pair; with a pair's size, whether they are one.
-bool MayBeginPair(const char* p, size_t count, bool hexOutput) {
+// Whether the eight bytes of `word` begin with a pair's six: ED A0-AF 80-BF
+// ED B0-BF 80-BF, first byte lowest.
+bool IsPair(uint64_t word) { return (word & 0xC0F0FFC0F0FFu) == 0x80B0ED80A0EDu; }
+
+// The four UTF-8 bytes of the pair in `word`, first byte lowest. With h and
+// l the low ten bits of the two surrogates, the code point is
+// 0x10000 + (h << 10 | l): its bits 10-20 are h + 0x40, and its last byte is
+// the low surrogate's last byte.
+uint32_t JoinedUtf8(uint64_t word) {
+  const uint32_t h = static_cast<uint32_t>((word >> 8 & 0x0F) << 6 | (word >> 16 & 0x3F));
+  const uint32_t top = h + 0x40;  // bits 10-20 of the code point
+  return (0xF0 | top >> 8) | (0x80 | (top >> 2 & 0x3F)) << 8 |
+         (0x80 | (top & 3) << 4 | static_cast<uint32_t>(word >> 32 & 0x0F)) << 16 |
+         static_cast<uint32_t>(word >> 40 & 0xFF) << 24;
+}
+
+// Writes the four bytes of the pair in `word` at `out`.
+char* WriteJoined(uint64_t word, char* out) {
+  const uint32_t utf8 = JoinedUtf8(word);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(utf8 >> (8 * i));
+  return out + 4;
+}
+
+// Whether the `count` bytes at `p` (fewer than six) can begin a pair.
+bool MayBeginPair(const char* p, size_t count) {
+  constexpr unsigned char kMin[kPairSize] = {0xED, 0xA0, 0x80, 0xED, 0xB0, 0x80};
+  constexpr unsigned char kMax[kPairSize] = {0xED, 0xAF, 0xBF, 0xED, 0xBF, 0xBF};
   for (size_t i = 0; i < count; ++i) {
-    if (!hexOutput) {
-      if (!InPair(i, static_cast<unsigned char>(p[i]))) return false;
-      continue;
-    }
-    const size_t byte = i / 3;
-    const int high = DigitValue(p[i - i % 3]);
-    switch (i % 3) {
-      case 0:
-        if (high < 0 || high < kPairMin[byte] >> 4 || high > kPairMax[byte] >> 4) return false;
-        break;
-      case 1: {
-        const int low = DigitValue(p[i]);
-        if (low < 0 || !InPair(byte, high << 4 | low)) return false;
-        break;
-      }
-      default:
-        if (p[i] != ' ') return false;
-    }
+    const auto b = static_cast<unsigned char>(p[i]);
+    if (b < kMin[i] || b > kMax[i]) return false;
   }
   return true;
 }
 
-// Writes the code point of the pair at `p` over the start of `out`; returns
-// the end of what it wrote.
-char* WriteJoined(const char* p, bool hexOutput, char* out) {
-  unsigned char bytes[6];
-  for (size_t i = 0; i < 6; ++i) {
-    bytes[i] = static_cast<unsigned char>(hexOutput ? DigitValue(p[3 * i]) << 4 | DigitValue(p[3 * i + 1]) : p[i]);
-  }
-  const uint32_t high = (bytes[1] & 0x0Fu) << 6 | (bytes[2] & 0x3Fu);  // high - 0xD800
-  const uint32_t low = (bytes[4] & 0x0Fu) << 6 | (bytes[5] & 0x3Fu);   // low - 0xDC00
-  const uint32_t codePoint = 0x10000 + (high << 10) + low;
-  const unsigned char utf8[4] = {static_cast<unsigned char>(0xF0 | codePoint >> 18),
-                                 static_cast<unsigned char>(0x80 | (codePoint >> 12 & 0x3F)),
-                                 static_cast<unsigned char>(0x80 | (codePoint >> 6 & 0x3F)),
-                                 static_cast<unsigned char>(0x80 | (codePoint & 0x3F))};
-  if (!hexOutput) {
-    std::memcpy(out, utf8, 4);
-    return out + 4;
-  }
-  for (size_t i = 0; i < 4; ++i) std::memcpy(out + 3 * i, scan_steps::kHexPairs.pair[utf8[i]], 3);
-  return out + 12;
-}
-
-// The encoder writes into a buffer of its own; each time it fills, the pairs
-// in it are joined and the joined bytes copied on to the caller's sink.
+// The encoder writes raw bytes into a buffer of its own; each time it fills,
+// the pairs in it are joined and the bytes go on to the caller's sink, raw
+// or rendered as hex pairs.
 constexpr size_t kJoinBufferSize = 16 * 1024;
-static_assert(kJoinBufferSize >= kMaxPieceSize + kHexPairSize);
+static_assert(kJoinBufferSize >= kMaxPieceSize + kPairSize);
 
 struct Joiner {
   OutputSink own;
   OutputSink* onward;
   bool hexOutput;
+  char joined[kJoinBufferSize + kJoinSlack];  // where they are joined when the onward sink has no room
 };
 
 void CopyOnward(OutputSink& sink, const char* bytes, size_t count) {
@@ -106,11 +111,39 @@ void CopyOnward(OutputSink& sink, const char* bytes, size_t count) {
   }
 }
 
+// Hex pairs of `count` bytes, as many at a time as the sink has room for
+// (WriteHexBytes stores one byte past the last pair).
+void RenderOnward(OutputSink& sink, const char* bytes, size_t count) {
+  const auto* from = reinterpret_cast<const unsigned char*>(bytes);
+  while (count > 0) {
+    const size_t room = static_cast<size_t>(sink.end - sink.pos);
+    if (room < 4) {
+      sink.drain(sink);
+      continue;
+    }
+    const size_t chunk = std::min(count, (room - 1) / 3);
+    sink.pos = WriteHexBytes(from, chunk, sink.pos);
+    from += chunk;
+    count -= chunk;
+  }
+}
+
 void PassOn(Joiner& joiner, bool final) {
   OutputSink& own = joiner.own;
-  char* rest;
-  char* joinedEnd = JoinSurrogatePairs(own.begin, own.pos, joiner.hexOutput, final, &rest);
-  CopyOnward(*joiner.onward, own.begin, static_cast<size_t>(joinedEnd - own.begin));
+  OutputSink& onward = *joiner.onward;
+  const size_t size = static_cast<size_t>(own.pos - own.begin);
+  const char* rest;
+  if (!joiner.hexOutput && static_cast<size_t>(onward.end - onward.pos) >= size + kJoinSlack) {
+    onward.pos = JoinSurrogatePairs(own.begin, own.pos, final, &rest, onward.pos);
+  } else {
+    const char* joinedEnd = JoinSurrogatePairs(own.begin, own.pos, final, &rest, joiner.joined);
+    const size_t count = static_cast<size_t>(joinedEnd - joiner.joined);
+    if (joiner.hexOutput) {
+      RenderOnward(onward, joiner.joined, count);
+    } else {
+      CopyOnward(onward, joiner.joined, count);
+    }
+  }
   // What may begin a pair goes back to the start, to be joined with the
   // bytes that follow it.
   const size_t kept = static_cast<size_t>(own.pos - rest);
@@ -120,25 +153,45 @@ void PassOn(Joiner& joiner, bool final) {
 
 }  // namespace
 
-char* JoinSurrogatePairs(char* begin, char* end, bool hexOutput, bool final, char** rest) {
-  const char lead = hexOutput ? 'E' : '\xED';
-  const size_t pairSize = hexOutput ? kHexPairSize : kRawPairSize;
-  char* in = begin;   // next byte to look at
-  char* out = begin;  // end of the joined bytes; never past `in`
+char* JoinSurrogatePairs(const char* begin, const char* end, bool final, const char** rest, char* out) {
+  const char* in = begin;
   for (;;) {
-    char* found = static_cast<char*>(std::memchr(in, lead, static_cast<size_t>(end - in)));
-    if (!found) found = end;
-    if (out != in) std::memmove(out, in, static_cast<size_t>(found - in));
-    out += found - in;
-    in = found;
+    // Eight bytes at a time: all of them stored, those up to the first ED
+    // kept; at an ED, a pair when eight bytes can be read there.
+    while (end - in >= 8) {
+      uint64_t word = LoadLittle(in);
+      const size_t ordinary = FirstLead(word);
+      StoreLittle(out, word);
+      in += ordinary;
+      out += ordinary;
+      if (ordinary == 8) continue;
+      if (end - in < 8) break;
+      word = LoadLittle(in);
+      if (!IsPair(word)) {
+        *out++ = *in++;
+        continue;
+      }
+      // Characters above U+FFFF tend to come in runs (emoji, a historic
+      // script): the pairs that follow at once are joined without a search.
+      do {
+        out = WriteJoined(word, out);
+        in += kPairSize;
+      } while (end - in >= 8 && IsPair(word = LoadLittle(in)));
+    }
+    // The last bytes one at a time, a pair among them read from a copy.
+    while (in < end && static_cast<unsigned char>(*in) != kLead) *out++ = *in++;
     if (in == end) break;
     const size_t left = static_cast<size_t>(end - in);
-    if (left >= pairSize && MayBeginPair(in, pairSize, hexOutput)) {
-      out = WriteJoined(in, hexOutput, out);
-      in += pairSize;
-      continue;
-    }
-    if (left < pairSize && !final && MayBeginPair(in, left, hexOutput)) {
+    if (left >= kPairSize) {
+      char copy[8] = {};
+      std::memcpy(copy, in, kPairSize);
+      const uint64_t word = LoadLittle(copy);
+      if (IsPair(word)) {
+        out = WriteJoined(word, out);
+        in += kPairSize;
+        continue;
+      }
+    } else if (!final && MayBeginPair(in, left)) {
       *rest = in;
       return out;
     }
@@ -154,8 +207,9 @@ void EncodeTextJoiningSurrogates(std::string_view text, bool hexOutput, bool acc
   Joiner joiner{{buffer, buffer, buffer + kJoinBufferSize,
                  [](OutputSink& own) { PassOn(*static_cast<Joiner*>(own.context), false); }, nullptr},
                 &sink,
-                hexOutput};
+                hexOutput,
+                {}};
   joiner.own.context = &joiner;
-  encode(text, hexOutput, acceptEscapes, joiner.own);
+  encode(text, false, acceptEscapes, joiner.own);
   PassOn(joiner, true);
 }

@@ -6,6 +6,7 @@
 // the two become the one code point that they stand for.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "encoder/OutputSink.h"
@@ -22,8 +23,12 @@ using EncodeFunction = void (*)(std::string_view text, bool hexOutput, bool acce
 void EncodeTextJoiningSurrogates(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink,
                                  EncodeFunction encode = &EncodeText);
 
-// Joins the pairs in the encoded output [begin, end) in place and returns the
-// end of the joined bytes. Unless `final`, the bytes at the end that may begin
-// a pair whose rest is still to come are left for later: *rest is where they
-// begin, at their old place (end when there are none).
-char* JoinSurrogatePairs(char* begin, char* end, bool hexOutput, bool final, char** rest);
+// How many bytes JoinSurrogatePairs may store past the end of what it writes.
+inline constexpr size_t kJoinSlack = 8;
+
+// Joins the pairs in raw encoded output [begin, end) into `out`, which has
+// room for end - begin + kJoinSlack bytes apart from [begin, end), and
+// returns the end of what it wrote. Unless `final`, the
+// bytes at the end that may begin a pair whose rest is still to come are left
+// for later: *rest is where they begin (end when there are none).
+char* JoinSurrogatePairs(const char* begin, const char* end, bool final, const char** rest, char* out);

@@ -148,32 +148,24 @@ TEST(SurrogatePairs, RandomTextsAgainstTheReferenceScan) {
 TEST(SurrogatePairs, KeepsBackOnlyWhatMayBeginAPair) {
   struct Cut {
     std::string bytes;
-    bool hex;
     size_t kept;  // bytes left for later when more may follow
   };
   const Cut kCuts[] = {
-      {"ab\xED\xA0\xBD\xED\xB8", false, 5},
-      {"ab\xED\xA0\xBD", false, 3},
-      {"ab\xED", false, 1},
-      {"ab\xED\x9F\xBF", false, 0},
-      {"ab\xED\xA0\xBD\xEE", false, 0},
-      {"41 ED A0 BD ED B8 ", true, 15},
-      {"41 ED A0 BD ", true, 9},
-      {"41 E", true, 1},
-      {"41 ED 9F BF ", true, 0},
-      {"4E ", true, 0},
+      {"ab\xED\xA0\xBD\xED\xB8", 5}, {"ab\xED\xA0\xBD", 3},     {"ab\xED", 1},
+      {"ab\xED\x9F\xBF", 0},         {"ab\xED\xA0\xBD\xEE", 0}, {"abcdefghij\xED\xA0", 2},
   };
   for (const Cut& cut : kCuts) {
-    std::string bytes = cut.bytes;
-    char* rest;
-    char* end = JoinSurrogatePairs(bytes.data(), bytes.data() + bytes.size(), cut.hex, false, &rest);
-    EXPECT_EQ(static_cast<size_t>(bytes.data() + bytes.size() - rest), cut.kept) << ToHex(cut.bytes);
-    EXPECT_EQ(std::string(bytes.data(), end), cut.bytes.substr(0, cut.bytes.size() - cut.kept));
+    std::string out(cut.bytes.size() + kJoinSlack, '\0');
+    const char* begin = cut.bytes.data();
+    const char* end = begin + cut.bytes.size();
+    const char* rest;
+    char* outEnd = JoinSurrogatePairs(begin, end, false, &rest, out.data());
+    EXPECT_EQ(static_cast<size_t>(end - rest), cut.kept) << ToHex(cut.bytes);
+    EXPECT_EQ(std::string(out.data(), outEnd), cut.bytes.substr(0, cut.bytes.size() - cut.kept));
     // At the end of the output nothing is kept, and nothing is joined.
-    bytes = cut.bytes;
-    end = JoinSurrogatePairs(bytes.data(), bytes.data() + bytes.size(), cut.hex, true, &rest);
-    EXPECT_EQ(rest, bytes.data() + bytes.size());
-    EXPECT_EQ(std::string(bytes.data(), end), cut.bytes);
+    outEnd = JoinSurrogatePairs(begin, end, true, &rest, out.data());
+    EXPECT_EQ(rest, end);
+    EXPECT_EQ(std::string(out.data(), outEnd), cut.bytes);
   }
 }
 
