@@ -25,7 +25,7 @@ namespace {
 constexpr size_t kPairSize = 6;
 constexpr unsigned char kLead = 0xED;
 
-// Eight bytes from `p` as a number, the first byte lowest, and back.
+// Eight bytes from `p` as a number, the first byte lowest.
 uint64_t LoadLittle(const char* p) {
   uint64_t word;
   if constexpr (std::endian::native == std::endian::little) {
@@ -36,21 +36,28 @@ uint64_t LoadLittle(const char* p) {
   }
   return word;
 }
-void StoreLittle(char* p, uint64_t word) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(p, &word, 8);
-  } else {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(word >> (8 * i));
-  }
+
+// Bit i set for each byte i of `word` that is ED (first byte bit 0). Exact
+// for every byte, so no byte's carry can flag its neighbour; the flags, one
+// in the top bit of each byte, are then gathered into the low eight bits by
+// one multiplication.
+unsigned LeadBits(uint64_t word) {
+  const uint64_t x = word ^ (0x0101010101010101u * kLead);
+  const uint64_t zero = ~(((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | x) & 0x8080808080808080u;
+  return static_cast<unsigned>(((zero >> 7) * 0x0102040810204080u) >> 56);
 }
 
-// Of the eight bytes of `word`, the index of the first ED, or 8. The classic
-// test for a zero byte: its lowest flag is exact, since a borrow only runs
-// towards the later bytes.
-size_t FirstLead(uint64_t word) {
-  const uint64_t x = word ^ (0x0101010101010101u * kLead);
-  const uint64_t flags = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
-  return flags ? static_cast<size_t>(std::countr_zero(flags)) / 8 : 8;
+// The positions of the ED bytes among the 64 at `p`, bit i for byte i.
+uint64_t LeadMask(const char* p) {
+  uint64_t mask = 0;
+  for (int i = 0; i < 8; ++i) mask |= uint64_t{LeadBits(LoadLittle(p + 8 * i))} << (8 * i);
+  return mask;
+}
+
+// Copies `count` bytes sixteen at a time; stores up to fifteen more.
+char* CopyShort(const char* from, size_t count, char* out) {
+  for (size_t i = 0; i < count; i += 16) std::memcpy(out + i, from + i, 16);
+  return out + count;
 }
 
 // Whether the eight bytes of `word` begin with a pair's six: ED A0-AF 80-BF
@@ -97,7 +104,7 @@ struct Joiner {
   OutputSink own;
   OutputSink* onward;
   bool hexOutput;
-  char joined[kJoinBufferSize + kJoinSlack];  // where they are joined when the onward sink has no room
+  char joined[kJoinBufferSize + kJoinSlack];  // the joined bytes
 };
 
 void CopyOnward(OutputSink& sink, const char* bytes, size_t count) {
@@ -130,19 +137,15 @@ void RenderOnward(OutputSink& sink, const char* bytes, size_t count) {
 
 void PassOn(Joiner& joiner, bool final) {
   OutputSink& own = joiner.own;
-  OutputSink& onward = *joiner.onward;
-  const size_t size = static_cast<size_t>(own.pos - own.begin);
   const char* rest;
-  if (!joiner.hexOutput && static_cast<size_t>(onward.end - onward.pos) >= size + kJoinSlack) {
-    onward.pos = JoinSurrogatePairs(own.begin, own.pos, final, &rest, onward.pos);
+  // Joined into a buffer of its own, which stays in the cache, then copied
+  // on: faster than joining straight into the onward sink's larger buffer.
+  const char* joinedEnd = JoinSurrogatePairs(own.begin, own.pos, final, &rest, joiner.joined);
+  const size_t count = static_cast<size_t>(joinedEnd - joiner.joined);
+  if (joiner.hexOutput) {
+    RenderOnward(*joiner.onward, joiner.joined, count);
   } else {
-    const char* joinedEnd = JoinSurrogatePairs(own.begin, own.pos, final, &rest, joiner.joined);
-    const size_t count = static_cast<size_t>(joinedEnd - joiner.joined);
-    if (joiner.hexOutput) {
-      RenderOnward(onward, joiner.joined, count);
-    } else {
-      CopyOnward(onward, joiner.joined, count);
-    }
+    CopyOnward(*joiner.onward, joiner.joined, count);
   }
   // What may begin a pair goes back to the start, to be joined with the
   // bytes that follow it.
@@ -156,27 +159,34 @@ void PassOn(Joiner& joiner, bool final) {
 char* JoinSurrogatePairs(const char* begin, const char* end, bool final, const char** rest, char* out) {
   const char* in = begin;
   for (;;) {
-    // Eight bytes at a time: all of them stored, those up to the first ED
-    // kept; at an ED, a pair when eight bytes can be read there.
-    while (end - in >= 8) {
-      uint64_t word = LoadLittle(in);
-      const size_t ordinary = FirstLead(word);
-      StoreLittle(out, word);
-      in += ordinary;
-      out += ordinary;
-      if (ordinary == 8) continue;
-      if (end - in < 8) break;
-      word = LoadLittle(in);
-      if (!IsPair(word)) {
-        *out++ = *in++;
+    // Blocks of 64 bytes: first the positions of all their ED bytes, then
+    // each of them in turn. A pair at one ED does not decide where the next
+    // one is looked at, so the steps need not wait for each other; the low
+    // surrogate's ED of each pair is struck from the positions.
+    while (end - in >= 64 + 8) {
+      uint64_t leads = LeadMask(in);
+      if (leads == 0) {
+        // Text with few pairs: memchr finds the next ED faster.
+        const auto* next = static_cast<const char*>(std::memchr(in + 64, kLead, static_cast<size_t>(end - in - 64)));
+        const size_t ordinary = static_cast<size_t>((next ? next : end) - in);
+        std::memcpy(out, in, ordinary);
+        in += ordinary;
+        out += ordinary;
         continue;
       }
-      // Characters above U+FFFF tend to come in runs (emoji, a historic
-      // script): the pairs that follow at once are joined without a search.
+      const char* copied = in;  // bytes before it are in `out`
       do {
-        out = WriteJoined(word, out);
-        in += kPairSize;
-      } while (end - in >= 8 && IsPair(word = LoadLittle(in)));
+        const int at = std::countr_zero(leads);
+        leads &= leads - 1;
+        const uint64_t word = LoadLittle(in + at);
+        if (!IsPair(word)) continue;
+        out = WriteJoined(word, CopyShort(copied, static_cast<size_t>(in + at - copied), out));
+        copied = in + at + kPairSize;
+        leads &= ~(uint64_t{8} << at);  // the low surrogate's ED, when it lies in this block
+      } while (leads);
+      // A pair at the end of the block may reach into the next one.
+      if (copied < in + 64) out = CopyShort(copied, static_cast<size_t>(in + 64 - copied), out);
+      in = std::max(in + 64, copied);
     }
     // The last bytes one at a time, a pair among them read from a copy.
     while (in < end && static_cast<unsigned char>(*in) != kLead) *out++ = *in++;

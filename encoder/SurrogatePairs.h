@@ -24,7 +24,7 @@ void EncodeTextJoiningSurrogates(std::string_view text, bool hexOutput, bool acc
                                  EncodeFunction encode = &EncodeText);
 
 // How many bytes JoinSurrogatePairs may store past the end of what it writes.
-inline constexpr size_t kJoinSlack = 8;
+inline constexpr size_t kJoinSlack = 16;
 
 // Joins the pairs in raw encoded output [begin, end) into `out`, which has
 // room for end - begin + kJoinSlack bytes apart from [begin, end), and
