@@ -36,7 +36,7 @@ mkfifo "$scratch/trace"
 # count OPTIONS FILE: instructions executed by quillo OPTIONS @FILE, after
 # its output was checked against the reference.
 count() {
-  local options=$1 file=$2 lines
+  local options=$1 file=$2
   grep -c '^Trace' <"$scratch/trace" >"$scratch/count" &
   # shellcheck disable=SC2086
   "$emulator" -singlestep -d exec,nochain -D "$scratch/trace" "$quillo" $options "@$file" >"$scratch/out"

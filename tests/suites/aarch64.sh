@@ -32,7 +32,7 @@ fail() {
   exit 1
 }
 # step NAME: prints the time the step before it took.
-step_name= step_start=$SECONDS
+step_name='' step_start=$SECONDS
 step() {
   [ -n "$step_name" ] && echo "   ($step_name: $((SECONDS - step_start)) s)"
   step_name=$1 step_start=$SECONDS
