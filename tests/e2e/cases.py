@@ -62,6 +62,10 @@ class Case:
     run: Optional[Callable] = None  # (context, command) -> (code, out, err)
     preexec: Optional[Callable] = None
     sanitizers: bool = True  # False: the sanitizers' runtime cannot live under the case's limits
+    # False: the case's limits would bind the user-mode emulator, not quillo
+    # (an address-space limit counts the emulator's own memory, and it ignores
+    # the program's own setrlimit of it)
+    emulated: bool = True
 
 
 def error_report(reason):
@@ -338,5 +342,6 @@ CASES = [
     Case("report into a full non-blocking pipe", ["abc"], b"", b"Write error\r\nNo space left on device.\r\n\r\n",
          code=1, platforms=LINUX, run=run_report_into_full_nonblocking_pipe),
     Case("out of memory while loading", ["@big.txt"], b"", b"Out of memory\r\nOut of memory.\r\n\r\n", code=1,
-         platforms=LINUX, files={"big.txt": b"\n" * (LIMIT - 1)}, preexec=limit_memory(16), sanitizers=False),
+         platforms=LINUX, files={"big.txt": b"\n" * (LIMIT - 1)}, preexec=limit_memory(16), sanitizers=False,
+         emulated=False),
 ]

@@ -2,7 +2,7 @@
 """Runs the built quillo as a process and checks its exact stdout bytes,
 stderr and exit code for every case of cases.py.
 
-    run_e2e.py --binary build/ci/quillo [--wine] [--sanitized] [-k SUBSTRING] [-v]
+    run_e2e.py --binary build/ci/quillo [--wine | --emulator PROGRAM] [--sanitized] [-k SUBSTRING] [-v]
 
 Fixture files are written at run time into a fresh folder that is the
 current folder of each run, so no line-end conversion can touch them.
@@ -25,7 +25,7 @@ def show(data):
     return text if len(text) <= 400 else text[:400] + f"... ({len(data)} bytes)"
 
 
-def run_case(case, binary, wine, folder):
+def run_case(case, binary, wine, emulator, folder):
     for name, content in case.files.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(content)
@@ -33,7 +33,8 @@ def run_case(case, binary, wine, folder):
     if case.setup:
         case.setup(context)
     try:
-        command = (["wine", binary] if wine else [binary]) + [
+        runner = ["wine"] if wine else [emulator] if emulator else []
+        command = runner + [binary] + [
             a if isinstance(a, bytes) else a.encode("latin-1") for a in case.args
         ]
         if case.run:
@@ -61,7 +62,10 @@ def run_case(case, binary, wine, folder):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
-    parser.add_argument("--wine", action="store_true", help="run a Windows .exe under Wine")
+    runner = parser.add_mutually_exclusive_group()
+    runner.add_argument("--wine", action="store_true", help="run a Windows .exe under Wine")
+    runner.add_argument("--emulator", help="run a Linux program of another processor under this "
+                        "user-mode emulator (qemu-aarch64-static)")
     parser.add_argument("--sanitized", action="store_true",
                         help="the binary runs under AddressSanitizer: skip cases that limit memory")
     parser.add_argument("-k", default="", help="only cases whose name holds this")
@@ -72,14 +76,18 @@ def main():
 
     failed = 0
     ran = 0
+    skipped = []
     for case in cases.CASES:
         if options.k not in case.name or platform not in case.platforms:
             continue
         if options.sanitized and not case.sanitizers:
             continue
+        if options.emulator and not case.emulated:
+            skipped.append(case.name)
+            continue
         folder = tempfile.mkdtemp(prefix="quillo-e2e-")
         try:
-            problems = run_case(case, binary, options.wine, folder)
+            problems = run_case(case, binary, options.wine, options.emulator, folder)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
         ran += 1
@@ -88,6 +96,8 @@ def main():
             print(f"FAIL {case.name}: " + "\n  ".join(problems))
         elif options.v:
             print(f"ok   {case.name}")
+    for name in skipped:
+        print(f"not run under the emulator: {name}")
     print(f"{ran - failed} of {ran} end-to-end cases passed")
     return 1 if failed or ran == 0 else 0
 

@@ -58,7 +58,6 @@ quietly() {
 
 epoch=$(git log -1 --format=%ct 2>/dev/null || true)
 [ -n "$epoch" ] || fail "not a git checkout: the packages are stamped with the last commit's time"
-stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M')
 
 step "manual page: lint and render"
 lint=$(mandoc -T lint doc/quillo.1 2>&1) || true
@@ -104,70 +103,12 @@ diff -u "$scratch/installed.expected" "$scratch/installed" || fail "cmake --inst
 cmp <(gzip -dc "$scratch/prefix/share/man/man1/quillo.1.gz") doc/quillo.1 || fail "installed manual page"
 "$scratch/prefix/bin/quillo" -h 'A\u263A' | grep -qx '41 E2 98 BA ' || fail "installed program"
 
-step "Debian package: control fields and contents"
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = quillo ] || fail "Package: $(field Package)"
-[ "$(field Version)" = 1.0.0 ] || fail "Version: $(field Version)"
-[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
-[ "$(field Section)" = utils ] || fail "Section: $(field Section)"
-[ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
-[ "$(field Homepage)" = https://example.org/quillo ] || fail "Homepage: $(field Homepage)"
-[ "$(field Maintainer)" = "The quillo developers <quillo@example.org>" ] || fail "Maintainer: $(field Maintainer)"
-# Whole outputs are compared, never cut short by head or grep -q: under
-# pipefail the writer's broken pipe would fail a pipeline that matched.
-summary=$(field Description | sed -n 1p)
-[ "$summary" = 'write Unicode code point escapes as UTF-8 bytes' ] || fail "Description: $summary"
-[ "$(field Description | wc -l)" -gt 2 ] || fail "no long description"
-# No dependencies, because the program needs no library at run time.
-[ -z "$(field Depends)" ] || fail "Depends: $(field Depends)"
-dpkg-deb -x "$deb" "$scratch/unpacked"
-file -b "$scratch/unpacked/usr/bin/quillo" | grep -q 'statically linked' \
-  || fail "usr/bin/quillo is not statically linked, so the package needs its libraries in Depends"
-# Every member: mode, owner, name; and one time stamp, the last commit's.
-TZ=UTC dpkg-deb -c "$deb" >"$scratch/contents"
-awk '{print $1, $2, $6}' "$scratch/contents" >"$scratch/members"
-cat >"$scratch/members.expected" <<'EOF'
-drwxr-xr-x root/root ./usr/
-drwxr-xr-x root/root ./usr/bin/
--rwxr-xr-x root/root ./usr/bin/quillo
-drwxr-xr-x root/root ./usr/share/
-drwxr-xr-x root/root ./usr/share/bash-completion/
-drwxr-xr-x root/root ./usr/share/bash-completion/completions/
--rw-r--r-- root/root ./usr/share/bash-completion/completions/quillo
-drwxr-xr-x root/root ./usr/share/doc/
-drwxr-xr-x root/root ./usr/share/doc/quillo/
--rw-r--r-- root/root ./usr/share/doc/quillo/README.md
--rw-r--r-- root/root ./usr/share/doc/quillo/changelog.gz
--rw-r--r-- root/root ./usr/share/doc/quillo/copyright
-drwxr-xr-x root/root ./usr/share/lintian/
-drwxr-xr-x root/root ./usr/share/lintian/overrides/
--rw-r--r-- root/root ./usr/share/lintian/overrides/quillo
-drwxr-xr-x root/root ./usr/share/man/
-drwxr-xr-x root/root ./usr/share/man/man1/
--rw-r--r-- root/root ./usr/share/man/man1/quillo.1.gz
-EOF
-diff -u "$scratch/members.expected" "$scratch/members" || fail "the .deb's members"
-awk '{print $4, $5}' "$scratch/contents" | sort -u | grep -vqx "$stamp" \
-  && fail "members not all stamped $stamp (the last commit): $(awk '{print $4, $5}' "$scratch/contents" | sort -u)"
-cmp <(gzip -dc "$scratch/unpacked/usr/share/man/man1/quillo.1.gz") doc/quillo.1 || fail "packaged manual page"
-cmp "$scratch/unpacked/usr/share/bash-completion/completions/quillo" completion/quillo.bash || fail "packaged completion"
-cmp "$scratch/unpacked/usr/share/doc/quillo/README.md" README.md || fail "packaged README.md"
-grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
-  "$scratch/unpacked/usr/share/doc/quillo/copyright" || fail "copyright is not in the machine-readable format"
-
-step "Debian package: lintian"
-cp "$deb" "$scratch/"
-chmod 644 "$scratch/$(basename "$deb")"
-# Fails on errors and warnings; pedantic and informational tags are shown,
-# and the tags the package overrides (with the reason) are listed.
-# lintian warns when run as root, so it runs as nobody.
+step "Debian package: control fields, contents and lintian"
+bash tests/package/check_deb.sh "$deb" "$arch"
+# The installed manual page is read as nobody (see below).
 mkdir "$scratch/home"
 chown nobody "$scratch/home"
 as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$scratch/home" "$@"; }
-as_nobody lintian --fail-on error,warning --pedantic --info --display-info "$scratch/$(basename "$deb")" \
-  || fail "lintian"
-as_nobody lintian --fail-on none --show-overrides "$scratch/$(basename "$deb")" | sed -n 's/^O: /   overridden: /p'
-echo "   lintian: no errors or warnings"
 
 step "Debian package: install, run, remove"
 snapshot() {
