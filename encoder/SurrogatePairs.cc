@@ -64,22 +64,19 @@ char* CopyShort(const char* from, size_t count, char* out) {
 // ED B0-BF 80-BF, first byte lowest.
 bool IsPair(uint64_t word) { return (word & 0xC0F0FFC0F0FFu) == 0x80B0ED80A0EDu; }
 
-// The four UTF-8 bytes of the pair in `word`, first byte lowest. With h and
-// l the low ten bits of the two surrogates, the code point is
-// 0x10000 + (h << 10 | l): its bits 10-20 are h + 0x40, and its last byte is
-// the low surrogate's last byte.
-uint32_t JoinedUtf8(uint64_t word) {
-  const uint32_t h = static_cast<uint32_t>((word >> 8 & 0x0F) << 6 | (word >> 16 & 0x3F));
-  const uint32_t top = h + 0x40;  // bits 10-20 of the code point
-  return (0xF0 | top >> 8) | (0x80 | (top >> 2 & 0x3F)) << 8 |
-         (0x80 | (top & 3) << 4 | static_cast<uint32_t>(word >> 32 & 0x0F)) << 16 |
-         static_cast<uint32_t>(word >> 40 & 0xFF) << 24;
-}
-
-// Writes the four bytes of the pair in `word` at `out`.
+// Writes the four UTF-8 bytes of the pair in `word` at `out`. With h and l
+// the low ten bits of the two surrogates, the code point is
+// 0x10000 + (h << 10 | l): its bits 10-20 are u = h + 0x40, and its last two
+// bytes take the low surrogate's bits where they stand.
 char* WriteJoined(uint64_t word, char* out) {
-  const uint32_t utf8 = JoinedUtf8(word);
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(utf8 >> (8 * i));
+  const auto low = static_cast<uint32_t>(word), high = static_cast<uint32_t>(word >> 16);
+  const uint32_t u = ((low >> 2 & 0x3C0) | (high & 0x3F)) + 0x40;
+  const uint32_t utf8 = 0x008080F0 | u >> 8 | (u << 6 & 0x3F00) | (u & 3) << 20 | (high & 0xFF0F0000);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &utf8, 4);
+  } else {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(utf8 >> (8 * i));
+  }
   return out + 4;
 }
 
@@ -100,11 +97,23 @@ bool MayBeginPair(const char* p, size_t count) {
 constexpr size_t kJoinBufferSize = 16 * 1024;
 static_assert(kJoinBufferSize >= kMaxPieceSize + kPairSize);
 
-struct Joiner {
+// The joined bytes are written a little behind where they are read from. A
+// load whose address matches a recent store's in its low twelve bits waits
+// for that store, so the two buffers are placed such that the distance
+// between reading and writing, which grows by two bytes with each pair
+// joined, starts at 256 bytes modulo 4096: it then stays clear of such false
+// waits for all but the densest runs of pairs.
+constexpr size_t kPageBytes = 4096;
+constexpr size_t kJoinedSize = kJoinBufferSize + kJoinSlack;
+constexpr size_t kGap = (kPageBytes + 256 - kJoinedSize % kPageBytes) % kPageBytes;
+
+struct alignas(64) Joiner {
+  char joined[kJoinedSize];  // the joined bytes
+  char gap[kGap];
+  char encoded[kJoinBufferSize];  // where the encoder writes
   OutputSink own;
   OutputSink* onward;
   bool hexOutput;
-  char joined[kJoinBufferSize + kJoinSlack];  // the joined bytes
 };
 
 void CopyOnward(OutputSink& sink, const char* bytes, size_t count) {
@@ -213,13 +222,11 @@ char* JoinSurrogatePairs(const char* begin, const char* end, bool final, const c
 
 void EncodeTextJoiningSurrogates(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink,
                                  EncodeFunction encode) {
-  char buffer[kJoinBufferSize];
-  Joiner joiner{{buffer, buffer, buffer + kJoinBufferSize,
-                 [](OutputSink& own) { PassOn(*static_cast<Joiner*>(own.context), false); }, nullptr},
-                &sink,
-                hexOutput,
-                {}};
-  joiner.own.context = &joiner;
+  Joiner joiner;
+  joiner.own = {joiner.encoded, joiner.encoded, joiner.encoded + kJoinBufferSize,
+                [](OutputSink& own) { PassOn(*static_cast<Joiner*>(own.context), false); }, &joiner};
+  joiner.onward = &sink;
+  joiner.hexOutput = hexOutput;
   encode(text, false, acceptEscapes, joiner.own);
   PassOn(joiner, true);
 }
