@@ -240,9 +240,10 @@ int PlatformOpenForReading(const std::string& name, PlatformFile* file) {
     close(fd);
     return error;
   }
-#endif
+#else
   // Without read leases nothing tells whether another process has the file
   // open for writing: it is opened all the same.
+#endif
   *file = fd;
   return 0;
 }
