@@ -1,7 +1,7 @@
 # What users install and the packages made of it.
 #
-# `cmake --install` puts the program, its manual page, bash completion, README
-# and LICENSE in the usual places (GNUInstallDirs). CPack turns the same
+# `cmake --install` puts the program, its manual page, completions for bash,
+# zsh and fish, README and LICENSE in the usual places (GNUInstallDirs). CPack turns the same
 # install into a Debian package on Linux (`cpack -G DEB`) and into a zip for
 # Windows (`cpack -G ZIP` in a mingw-w64 build), whose text files carry CR LF
 # and whose manual is rendered from the same roff source as the manual page.
@@ -68,6 +68,23 @@ else()
   install(FILES ${manual_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES completion/quillo.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME quillo)
+  install(FILES completion/quillo.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+  # zsh finds completion functions in $fpath: a distribution's own packages
+  # put them in share/zsh/vendor-completions, whatever is installed elsewhere
+  # (/usr/local, a home folder) goes in share/zsh/site-functions. Chosen as the
+  # files are installed, since only then is the prefix sure (cmake --install
+  # --prefix; the Debian package is installed under /usr).
+  install(CODE "set(quillo_zsh_completion [[${PROJECT_SOURCE_DIR}/completion/quillo.zsh]])
+                set(quillo_datadir [[${CMAKE_INSTALL_DATADIR}]])")
+  install(CODE [[
+    if(CMAKE_INSTALL_PREFIX MATCHES "^/usr/?$")
+      set(zsh_completions zsh/vendor-completions)
+    else()
+      set(zsh_completions zsh/site-functions)
+    endif()
+    file(INSTALL "${quillo_zsh_completion}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${quillo_datadir}/${zsh_completions}"
+         RENAME _quillo)
+  ]])
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 

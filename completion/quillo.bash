@@ -1,16 +1,40 @@
 # bash completion for quillo                               -*- shell-script -*-
 #
-# Completes the option forms that quillo accepts, and file names after "@"
-# (quillo @file reads its text from that file). Any other word is a text to
-# encode, which nothing can complete.
+# Completes the option forms that quillo accepts, file names after "@"
+# (quillo @file reads its text from that file) and the settings it knows. Any
+# other word is a text to encode, which nothing can complete.
 
 _quillo() {
-  local cur=${COMP_WORDS[COMP_CWORD]}
+  # The word as typed up to the cursor. bash has split it at the characters
+  # of COMP_WORDBREAKS ("@" and "=" among them) and replaces only its last
+  # piece, COMP_WORDS[COMP_CWORD]: each candidate is found for the whole word
+  # and handed back without the pieces before that one.
+  local line=${COMP_LINE:0:COMP_POINT} cur= quote= c i
+  for ((i = 0; i < ${#line}; i++)); do
+    c=${line:i:1}
+    if [[ $c == \\ && $quote != \' ]]; then
+      cur+=${line:i:2}
+      ((i++))
+    elif [[ -n $quote ]]; then
+      [[ $c == "$quote" ]] && quote=
+      cur+=$c
+    elif [[ $c == [\'\"] ]]; then
+      quote=$c
+      cur+=$c
+    elif [[ $c == [[:blank:]] ]]; then
+      cur=
+    else
+      cur+=$c
+    fi
+  done
+  local piece=${COMP_WORDS[COMP_CWORD]}
+  local kept=0
+  ((${#cur} > ${#piece})) && kept=$((${#cur} - ${#piece}))
   COMPREPLY=()
 
   if [[ $cur == @* ]]; then
     # The typed name with its backslash escapes taken out.
-    local typed=${cur#@} name= i
+    local typed=${cur#@} name=
     for ((i = 0; i < ${#typed}; i++)); do
       [[ ${typed:i:1} == \\ ]] && ((i++))
       name+=${typed:i:1}
@@ -26,16 +50,19 @@ _quillo() {
     done < <(compgen -f -- "$name")
     # A folder is completed to its name and a slash, to go on into it.
     ((folders)) && compopt -o nospace 2>/dev/null
-    return 0
+  else
+    local forms=(-h /h --hex -q /q --quiet '-?' '/?' '?' --help
+                 -8 /8 --utf8 --utf-8 -verbose /verbose --verbose
+                 surrogates=join surrogates=each)
+    local form
+    for form in "${forms[@]}"; do
+      # "?" would be a glob pattern on the command line: offered escaped.
+      [[ $form == "$cur"* || $form == "${cur//\\/}"* ]] && COMPREPLY+=("${form//\?/\\?}")
+    done
   fi
-
-  local forms=(-h /h --hex -q /q --quiet '-?' '/?' '?' --help
-               -8 /8 --utf8 --utf-8 -verbose /verbose --verbose)
-  local form
-  for form in "${forms[@]}"; do
-    # "?" would be a glob pattern on the command line: offered escaped.
-    [[ $form == "$cur"* || $form == "${cur//\\/}"* ]] && COMPREPLY+=("${form//\?/\\?}")
-  done
+  if ((kept)); then
+    for i in "${!COMPREPLY[@]}"; do COMPREPLY[i]=${COMPREPLY[i]:kept}; done
+  fi
   return 0
 }
 complete -F _quillo quillo

@@ -1,4 +1,13 @@
 // The POSIX half of the platform layer.
+//
+// A few calls that only some systems have (Linux) are made where the build
+// found them, each with a portable path beside it (cmake/PosixFeatures.cmake
+// defines the QUILLO_HAVE_* macros):
+// - read leases: an input file is mapped only under one, and a file that
+//   another process holds open for writing is refused. Without them every
+//   input file is read, and such a writer cannot be seen.
+// - mremap with MREMAP_FIXED, to turn a mapping into a copy in place.
+// - MAP_POPULATE and MADV_HUGEPAGE, hints that are skipped where missing.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +20,11 @@
 
 #include "platform/FullPath.h"
 #include "platform/Platform.h"
+
+// Older BSDs and macOS before 10.11 name anonymous mappings MAP_ANON only.
+#if !defined(MAP_ANONYMOUS) && defined(MAP_ANON)
+#define MAP_ANONYMOUS MAP_ANON
+#endif
 
 namespace {
 int ArgumentCount = 0;
@@ -97,6 +111,7 @@ PlatformEntry PlatformFindEntry(const std::string& name) {
 
 bool PlatformWantsBackslashes() { return false; }
 
+#if QUILLO_HAVE_READ_LEASES
 namespace {
 // The mapping that a bus error may come from, and what to do then. Only the
 // last mapping is watched: an earlier text is no longer read.
@@ -117,6 +132,27 @@ void OnBusError(int, siginfo_t* info, void*) {
   raise(SIGBUS);
 }
 
+// Puts anonymous memory holding the same bytes in place of the mapping at
+// `bytes`, so that the file no longer matters to it. Left as it was when there
+// is no memory for the copy.
+void TurnIntoCopy(char* bytes, size_t length) {
+  void* copy = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (copy == MAP_FAILED) return;
+  std::memcpy(copy, bytes, length);
+#if QUILLO_HAVE_MREMAP_FIXED
+  // The copy's pages are moved over the mapping: one copy, and the range is
+  // never without pages.
+  if (mremap(copy, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, bytes) != MAP_FAILED) return;
+#else
+  // Fresh pages are put over the mapping and the bytes copied back: a second
+  // copy, with calls that every POSIX system has.
+  if (mmap(bytes, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+    std::memcpy(bytes, copy, length);
+  }
+#endif
+  munmap(copy, length);
+}
+
 // A writer wants the mapped file: the mapping becomes a copy of its own, in
 // place, before the lease goes, so the text stays as it was and the writer
 // waits no longer than the copy takes. Should the copy fail, the lease goes
@@ -124,14 +160,7 @@ void OnBusError(int, siginfo_t* info, void*) {
 void OnLeaseBreak(int) {
   const int savedErrno = errno;
   char* bytes = const_cast<char*>(WatchedBytes);
-  const size_t length = WatchedLength;
-  if (bytes && WatchedFile >= 0) {
-    void* copy = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (copy != MAP_FAILED) {
-      std::memcpy(copy, bytes, length);
-      if (mremap(copy, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, bytes) == MAP_FAILED) munmap(copy, length);
-    }
-  }
+  if (bytes && WatchedFile >= 0) TurnIntoCopy(bytes, WatchedLength);
   if (WatchedFile >= 0) (void)fcntl(WatchedFile, F_SETLEASE, F_UNLCK);
   errno = savedErrno;
 }
@@ -149,7 +178,56 @@ void StopWatching() {
   if (WatchedFile >= 0) close(WatchedFile);
   WatchedFile = -1;
 }
+
+// Takes a read lease on `fd`, which fails with EAGAIN while another process
+// has the file open for writing, and keeps writers out while it is held.
+// Returns kPlatformErrorOpenForWriting for such a file, else 0: where no lease
+// can be had (not the owner, a FIFO, a file system without leases) the file
+// is read without one.
+int TakeReadLease(int fd) {
+  // Breaking the lease is announced with SIGIO, which would end this process.
+  // A writer waits until the file is closed again, or until a mapping of it
+  // has become a copy (OnLeaseBreak).
+  WatchLeaseBreaks();
+  if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) return kPlatformErrorOpenForWriting;
+  return 0;
+}
+
+// Populated at once where the system can: one call maps every page instead
+// of a fault per page.
+#if QUILLO_HAVE_MAP_POPULATE
+constexpr int kMapAtOnce = MAP_POPULATE;
+#else
+constexpr int kMapAtOnce = 0;
+#endif
+
+// PlatformMapFile where the file's read lease guards the mapping.
+const char* MapUnderLease(int fd, size_t length, void (*onLost)()) {
+  if (length == 0 || fcntl(fd, F_GETLEASE) != F_RDLCK) return nullptr;
+  struct sigaction action = {};
+  action.sa_sigaction = OnBusError;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIGBUS, &action, nullptr) != 0) return nullptr;
+  const int keeper = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (keeper < 0) return nullptr;
+  void* bytes = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | kMapAtOnce, fd, 0);
+  if (bytes == MAP_FAILED) {
+    close(keeper);
+    return nullptr;
+  }
+  StopWatching();
+  OnWatchedBytesLost = onLost;
+  WatchedLength = length;
+  WatchedFile = keeper;
+  WatchedBytes = static_cast<const char*>(bytes);
+  // A break that began before the mapping was watched was announced to no
+  // one: the lease now reads as being given up.
+  if (fcntl(keeper, F_GETLEASE) != F_RDLCK) OnLeaseBreak(SIGIO);
+  return static_cast<const char*>(bytes);
+}
 }  // namespace
+#endif  // QUILLO_HAVE_READ_LEASES
 
 int PlatformOpenForReading(const std::string& name, PlatformFile* file) {
   int fd;
@@ -157,18 +235,15 @@ int PlatformOpenForReading(const std::string& name, PlatformFile* file) {
     fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
-  // A read lease fails with EAGAIN while another process has the file open
-  // for writing, and keeps writers out while it is held. Where no lease can be
-  // had (not the owner, a FIFO, a file system without leases) the file is read
-  // without one.
-  // Breaking the lease is announced with SIGIO, which would end this process.
-  // A writer waits until the file is closed again, or until a mapping of it
-  // has become a copy (OnLeaseBreak).
-  WatchLeaseBreaks();
-  if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
+#if QUILLO_HAVE_READ_LEASES
+  if (const int error = TakeReadLease(fd)) {
     close(fd);
-    return kPlatformErrorOpenForWriting;
+    return error;
   }
+#else
+  // Without read leases nothing tells whether another process has the file
+  // open for writing: it is opened all the same.
+#endif
   *file = fd;
   return 0;
 }
@@ -197,66 +272,65 @@ void PlatformClose(PlatformFile file) {
 }
 
 const char* PlatformMapFile(PlatformFile file, size_t length, void (*onLost)()) {
+#if QUILLO_HAVE_READ_LEASES
   // Mapped only under a read lease, which a descriptor of the mapping's own
   // holds until the text is given back: a writer that opens the file
   // meanwhile waits until the mapping has become a copy (OnLeaseBreak). A
   // file without a lease is read instead: a copy that no other process can
   // spoil.
-  const int fd = static_cast<int>(file);
-  if (length == 0 || fcntl(fd, F_GETLEASE) != F_RDLCK) return nullptr;
-  struct sigaction action = {};
-  action.sa_sigaction = OnBusError;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  if (sigaction(SIGBUS, &action, nullptr) != 0) return nullptr;
-  const int keeper = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (keeper < 0) return nullptr;
-  // Populated at once: one call maps every page instead of a fault per page.
-  void* bytes = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (bytes == MAP_FAILED) {
-    close(keeper);
-    return nullptr;
-  }
-  StopWatching();
-  OnWatchedBytesLost = onLost;
-  WatchedLength = length;
-  WatchedFile = keeper;
-  WatchedBytes = static_cast<const char*>(bytes);
-  // A break that began before the mapping was watched was announced to no
-  // one: the lease now reads as being given up.
-  if (fcntl(keeper, F_GETLEASE) != F_RDLCK) OnLeaseBreak(SIGIO);
-  return static_cast<const char*>(bytes);
+  return MapUnderLease(static_cast<int>(file), length, onLost);
+#else
+  // Without a lease nothing would keep another process from changing or
+  // cutting short the file under the mapping: every file is read instead.
+  (void)file, (void)length, (void)onLost;
+  return nullptr;
+#endif
 }
 
 void PlatformUnmapFile(const char* bytes, size_t length) {
   if (!bytes) return;
+#if QUILLO_HAVE_READ_LEASES
   if (bytes == WatchedBytes) StopWatching();
+#endif
   munmap(const_cast<char*>(bytes), length);
 }
 
 namespace {
+// Zero pages, taken from the system only where they are touched; null when
+// there is no memory.
+char* ZeroPages(size_t length) {
+  void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return block == MAP_FAILED ? nullptr : static_cast<char*>(block);
+}
+
+#if QUILLO_HAVE_MADV_HUGEPAGE
 // The size of a transparent huge page on x86-64 Linux.
 constexpr size_t kLargePage = 2 * 1024 * 1024;
+
+// Zero pages on huge-page boundaries, so that the kernel can back them with
+// 2 MiB pages: a handful of page faults instead of thousands.
+char* ZeroHugePages(size_t capacity) {
+  char* block = ZeroPages(capacity + kLargePage);
+  if (!block) return nullptr;
+  const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+  char* aligned = block + ((kLargePage - address % kLargePage) % kLargePage);
+  // Only [aligned, aligned + capacity) is kept.
+  if (aligned > block) munmap(block, static_cast<size_t>(aligned - block));
+  const size_t tail = static_cast<size_t>(block + capacity + kLargePage - (aligned + capacity));
+  if (tail > 0) munmap(aligned + capacity, tail);
+  (void)madvise(aligned, capacity, MADV_HUGEPAGE);  // only a hint
+  return aligned;
+}
+#endif
 }  // namespace
 
 char* PlatformReserveText(size_t capacity, bool large) {
-  // A large text is placed on huge-page boundaries so that the kernel can back
-  // it with 2 MiB pages: a handful of page faults instead of thousands.
-  const size_t alignment = large ? kLargePage : 0;
-  void* block = mmap(nullptr, capacity + alignment, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) return nullptr;
-  char* text = static_cast<char*>(block);
-  if (large) {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
-    char* aligned = text + ((kLargePage - address % kLargePage) % kLargePage);
-    // Only [aligned, aligned + capacity) is kept.
-    if (aligned > text) munmap(text, static_cast<size_t>(aligned - text));
-    const size_t tail = static_cast<size_t>(text + capacity + alignment - (aligned + capacity));
-    if (tail > 0) munmap(aligned + capacity, tail);
-    text = aligned;
-    (void)madvise(text, capacity, MADV_HUGEPAGE);  // only a hint
-  }
-  return text;
+#if QUILLO_HAVE_MADV_HUGEPAGE
+  if (large) return ZeroHugePages(capacity);
+#endif
+  // Without huge pages to ask for, a large text takes the pages any text takes.
+  (void)large;
+  return ZeroPages(capacity);
 }
 
 void PlatformReleaseText(char* text, size_t capacity) {

@@ -73,7 +73,9 @@ bool PlatformWantsBackslashes();
 // An open input file.
 using PlatformFile = intptr_t;
 
-// Opens an existing file for reading while others may read but not write it.
+// Opens an existing file for reading while others may read but not write it,
+// where the system can see and keep out writers (Windows' sharing modes,
+// Linux's read leases); elsewhere a file open for writing opens all the same.
 // Returns 0 and sets *file, or returns the system's error number.
 int PlatformOpenForReading(const std::string& name, PlatformFile* file);
 

@@ -1,4 +1,7 @@
-// The POSIX half on real files.
+// The POSIX half on real files. Where it was built without read leases
+// (QUILLO_HAVE_READ_LEASES=0: a system without them, or the posix-portable
+// preset), the tests of mapping and leases give way to tests that every file
+// is read.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,20 +11,25 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/InputFile.h"
 #include "platform/Platform.h"
 
 namespace {
 
+#if QUILLO_HAVE_READ_LEASES
 // Ends every lease this process holds, as the system does for a writer that
 // has waited its lease-break time.
 void EndLeases() {
   for (int fd = 3; fd < 1024; ++fd) (void)fcntl(fd, F_SETLEASE, F_UNLCK);
 }
+#endif
 
 // Whether another process could open `path` for writing now, without waiting.
 bool WriterGetsIn(const std::string& path) {
@@ -43,6 +51,30 @@ class PosixPlatform : public ::testing::Test {
     const std::string path = folder_ + "/" + name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
+  }
+  // Starts another process that opens `path` for writing and keeps it open
+  // until it is killed; returns its id once the file is open, or -1.
+  static pid_t HoldOpenForWriting(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t writer = fork();
+    if (writer == 0) {
+      const char opened = open(path.c_str(), O_WRONLY) >= 0 ? 'y' : 'n';
+      (void)!write(ready[1], &opened, 1);
+      pause();
+      _exit(0);
+    }
+    char opened = 0;
+    const bool told = writer > 0 && read(ready[0], &opened, 1) == 1;
+    close(ready[0]);
+    close(ready[1]);
+    if (told && opened == 'y') return writer;
+    if (writer > 0) Stop(writer);
+    return -1;
+  }
+  static void Stop(pid_t process) {
+    kill(process, SIGKILL);
+    waitpid(process, nullptr, 0);
   }
   // The first `length` bytes of the file at `path`, mapped and the file closed
   // again; a read of bytes lost ends the process with "bytes lost" and code 3.
@@ -104,28 +136,35 @@ TEST_F(PosixPlatform, ReadsAFileToItsEnd) {
   EXPECT_EQ(got, "0123456789");
 }
 
+TEST_F(PosixPlatform, ReservedTextIsZeroAndWritableToItsEnd) {
+  // Large or not (huge pages where the system has them), every byte of the
+  // capacity is there, zero, and the text's own.
+  const size_t capacity = 3 * 1024 * 1024 + 5;
+  for (const bool large : {false, true}) {
+    char* text = PlatformReserveText(capacity, large);
+    ASSERT_NE(text, nullptr) << "large " << large;
+#if QUILLO_HAVE_MADV_HUGEPAGE
+    if (large) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(text) % (2 * 1024 * 1024), 0u);
+    }
+#endif
+    for (const size_t at : {size_t{0}, capacity / 2, capacity - 1}) {
+      EXPECT_EQ(text[at], 0) << "large " << large << ", byte " << at;
+      text[at] = 'x';
+    }
+    PlatformReleaseText(text, capacity);
+  }
+}
+
+#if QUILLO_HAVE_READ_LEASES
 TEST_F(PosixPlatform, FileOpenForWritingElsewhereIsRefused) {
   const std::string path = Write("w.txt", "data");
-  // Another process holds the file open for writing and says so on a pipe.
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    const char opened = open(path.c_str(), O_WRONLY) >= 0 ? 'y' : 'n';
-    (void)!write(ready[1], &opened, 1);
-    pause();
-    _exit(0);
-  }
-  char opened = 0;
-  ASSERT_EQ(read(ready[0], &opened, 1), 1);
-  close(ready[0]);
-  close(ready[1]);
-  ASSERT_EQ(opened, 'y');
+  // Another process holds the file open for writing.
+  const pid_t writer = HoldOpenForWriting(path);
+  ASSERT_GT(writer, 0);
   PlatformFile file;
   const int error = PlatformOpenForReading(path, &file);
-  kill(writer, SIGKILL);
-  waitpid(writer, nullptr, 0);
+  Stop(writer);
   EXPECT_EQ(error, kPlatformErrorOpenForWriting);
   EXPECT_EQ(PlatformErrorText(error), "The file is open for writing in another process");
   // Once the writer is gone the file opens.
@@ -208,6 +247,53 @@ TEST_F(PosixPlatform, InputFileCutShortWhileMappedEndsTheRunAsAReadFailure) {
       ::testing::ExitedWithCode(1),
       "File read error\r\nCannot read file \".*cut\\.txt\"\\. The file was cut short while it was read\\.\r\n\r\n");
 }
+
+#else   // no read leases: every input file is read
+
+TEST_F(PosixPlatform, FileOpenForWritingElsewhereIsReadAsItIs) {
+  // Nothing can see the writer: the file opens, and its text is read.
+  const std::string path = Write("w.txt", "data");
+  const pid_t writer = HoldOpenForWriting(path);
+  ASSERT_GT(writer, 0);
+  PlatformFile file;
+  const int error = PlatformOpenForReading(path, &file);
+  if (error == 0) PlatformClose(file);
+  const LoadedText text = LoadInputFile(path);
+  Stop(writer);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(text.View(), "data\r\n");
+  EXPECT_FALSE(text.bytes.get_deleter().mapped);
+}
+
+TEST_F(PosixPlatform, InputFileIsReadNotMappedAndKeepsItsTextWhenCutShort) {
+  // Texts that a build with leases maps (lines already in CR LF), copies from
+  // the mapping (lines to join, a NUL) or reads into large pages (from 1 MiB).
+  std::string large;
+  while (large.size() < 2 * 1024 * 1024) large += "0123456789abcdef\r\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+      {"one\ntwo", "one\r\ntwo\r\n"},
+      {std::string("a\rb\0c", 5), "a\r\nb\r\n"},
+      {large, large},
+  };
+  for (const auto& [content, expected] : cases) {
+    const std::string path = Write("in.txt", content);
+    PlatformFile file;
+    ASSERT_EQ(PlatformOpenForReading(path, &file), 0);
+    EXPECT_EQ(PlatformMapFile(file, content.size(), [] { _exit(3); }), nullptr);
+    PlatformClose(file);
+
+    const LoadedText text = LoadInputFile(path);
+    EXPECT_FALSE(text.bytes.get_deleter().mapped) << content.size() << " bytes";
+    EXPECT_EQ(text.View(), expected) << content.size() << " bytes";
+    // No lease keeps a writer waiting, and cutting the file short no longer
+    // touches the text.
+    EXPECT_TRUE(WriterGetsIn(path));
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
+    EXPECT_EQ(text.View(), expected) << content.size() << " bytes, after the file was cut short";
+  }
+}
+#endif  // QUILLO_HAVE_READ_LEASES
 
 TEST_F(PosixPlatform, OpenFailuresGiveTheSystemErrorNumber) {
   PlatformFile file;

@@ -66,6 +66,9 @@ class Case:
     # (an address-space limit counts the emulator's own memory, and it ignores
     # the program's own setrlimit of it)
     emulated: bool = True
+    # True: only where quillo takes read leases (Linux); False: only where it
+    # takes none (the portable POSIX build); None: either.
+    read_leases: Optional[bool] = None
 
 
 def error_report(reason):
@@ -328,7 +331,10 @@ CASES = [
     Case("file held open for writing", ["@held.txt"], b"",
          lambda c: (b"File open error\r\nCannot open file \"" + os.path.join(c.folder, "held.txt").encode()
                     + b"\". The file is open for writing in another process.\r\n\r\n"),
-         code=1, platforms=LINUX, files={"held.txt": b"abc"},
+         code=1, platforms=LINUX, files={"held.txt": b"abc"}, read_leases=True,
+         setup=hold_open_for_writing("held.txt"), teardown=stop_holder),
+    Case("file held open for writing is read where nothing can see the writer", ["@held.txt"], b"abc\r\n",
+         platforms=LINUX, files={"held.txt": b"abc"}, read_leases=False,
          setup=hold_open_for_writing("held.txt"), teardown=stop_holder),
     Case("full device", ["abc"], None, b"Write error\r\nNo space left on device.\r\n\r\n", code=1,
          platforms=LINUX, run=run_to_file("/dev/full")),

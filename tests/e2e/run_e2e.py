@@ -2,7 +2,7 @@
 """Runs the built quillo as a process and checks its exact stdout bytes,
 stderr and exit code for every case of cases.py.
 
-    run_e2e.py --binary build/ci/quillo [--wine | --emulator PROGRAM] [--sanitized] [-k SUBSTRING] [-v]
+    run_e2e.py --binary build/ci/quillo [--wine | --emulator PROGRAM] [--sanitized] [--no-read-leases] [-k SUBSTRING] [-v]
 
 Fixture files are written at run time into a fresh folder that is the
 current folder of each run, so no line-end conversion can touch them.
@@ -68,6 +68,8 @@ def main():
                         "user-mode emulator (qemu-aarch64-static)")
     parser.add_argument("--sanitized", action="store_true",
                         help="the binary runs under AddressSanitizer: skip cases that limit memory")
+    parser.add_argument("--no-read-leases", action="store_true",
+                        help="the binary is the portable POSIX build, which reads every file without a read lease")
     parser.add_argument("-k", default="", help="only cases whose name holds this")
     parser.add_argument("-v", action="store_true")
     options = parser.parse_args()
@@ -84,6 +86,8 @@ def main():
             continue
         if options.emulator and not case.emulated:
             skipped.append(case.name)
+            continue
+        if case.read_leases is not None and case.read_leases == options.no_read_leases:
             continue
         folder = tempfile.mkdtemp(prefix="quillo-e2e-")
         try:

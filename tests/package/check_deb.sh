@@ -71,18 +71,28 @@ drwxr-xr-x root/root ./usr/share/doc/quillo/
 -rw-r--r-- root/root ./usr/share/doc/quillo/README.md
 -rw-r--r-- root/root ./usr/share/doc/quillo/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/quillo/copyright
+drwxr-xr-x root/root ./usr/share/fish/
+drwxr-xr-x root/root ./usr/share/fish/vendor_completions.d/
+-rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/quillo.fish
 drwxr-xr-x root/root ./usr/share/lintian/
 drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/quillo
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/quillo.1.gz
+drwxr-xr-x root/root ./usr/share/zsh/
+drwxr-xr-x root/root ./usr/share/zsh/vendor-completions/
+-rw-r--r-- root/root ./usr/share/zsh/vendor-completions/_quillo
 EOF
 diff -u "$scratch/members.expected" "$scratch/members" || fail "the .deb's members"
 awk '{print $4, $5}' "$scratch/contents" | sort -u | grep -vqx "$stamp" \
   && fail "members not all stamped $stamp (the last commit): $(awk '{print $4, $5}' "$scratch/contents" | sort -u)"
 cmp <(gzip -dc "$scratch/unpacked/usr/share/man/man1/quillo.1.gz") doc/quillo.1 || fail "packaged manual page"
-cmp "$scratch/unpacked/usr/share/bash-completion/completions/quillo" completion/quillo.bash || fail "packaged completion"
+cmp "$scratch/unpacked/usr/share/bash-completion/completions/quillo" completion/quillo.bash \
+  || fail "packaged bash completion"
+cmp "$scratch/unpacked/usr/share/zsh/vendor-completions/_quillo" completion/quillo.zsh || fail "packaged zsh completion"
+cmp "$scratch/unpacked/usr/share/fish/vendor_completions.d/quillo.fish" completion/quillo.fish \
+  || fail "packaged fish completion"
 cmp "$scratch/unpacked/usr/share/doc/quillo/README.md" README.md || fail "packaged README.md"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
   "$scratch/unpacked/usr/share/doc/quillo/copyright" || fail "copyright is not in the machine-readable format"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # What users install, checked as they get it:
 # - the manual page: linted by mandoc and groff, rendered, its examples run;
-#   the bash completion driven as bash drives it;
+#   the bash, zsh and fish completions driven as each shell drives them;
 # - the Debian package: built twice in separate folders and compared byte for
 #   byte, checked by lintian, installed with dpkg, its program, manual page,
-#   README examples and completion run from the installed copy, removed again,
+#   README examples and completions run from the installed copy, removed again,
 #   and the machine checked to be as it was; `cmake --install` likewise;
 # - the Windows zip: built twice and compared (zip and quillo.exe), its
 #   members and their text checked, its quillo.exe checked as a file.
@@ -22,7 +22,8 @@ skip() {
   echo "package: skipped"
   exit 0
 }
-for tool in cmake cpack dpkg dpkg-deb dpkg-query lintian mandoc groff man gzip unzip zipinfo file xxd setpriv; do
+for tool in cmake cpack dpkg dpkg-deb dpkg-query lintian mandoc groff man gzip unzip zipinfo file xxd setpriv \
+            bash zsh fish; do
   command -v "$tool" >/dev/null || skip "$tool is missing (tests/deps/package.txt lists the packages)"
 done
 [ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import pefile' 2>/dev/null \
@@ -72,8 +73,9 @@ for rendering in "$scratch/manual.mandoc.txt" "$scratch/manual.txt"; do
     || fail "$rendering holds no NAME line"
 done
 
-step "bash completion"
-bash tests/package/completion_test.sh completion/quillo.bash
+step "shell completions"
+python3 tests/package/completion_test.py --bash completion/quillo.bash --zsh completion/quillo.zsh \
+  --fish completion/quillo.fish
 
 step "Debian package: two builds"
 # The first as README tells users to build it, the second from clean with
@@ -97,10 +99,13 @@ cat >"$scratch/installed.expected" <<'EOF'
 644 ./share/bash-completion/completions/quillo
 644 ./share/doc/quillo/LICENSE
 644 ./share/doc/quillo/README.md
+644 ./share/fish/vendor_completions.d/quillo.fish
 644 ./share/man/man1/quillo.1.gz
+644 ./share/zsh/site-functions/_quillo
 EOF
 diff -u "$scratch/installed.expected" "$scratch/installed" || fail "cmake --install"
 cmp <(gzip -dc "$scratch/prefix/share/man/man1/quillo.1.gz") doc/quillo.1 || fail "installed manual page"
+cmp "$scratch/prefix/share/zsh/site-functions/_quillo" completion/quillo.zsh || fail "installed zsh completion"
 "$scratch/prefix/bin/quillo" -h 'A\u263A' | grep -qx '41 E2 98 BA ' || fail "installed program"
 
 step "Debian package: control fields, contents and lintian"
@@ -162,7 +167,8 @@ for locale in C C.UTF-8; do
 done
 python3 tests/package/check_examples.py --quillo /usr/bin/quillo "$scratch/man.C.txt" "$scratch/man.C.UTF-8.txt" \
   /usr/share/doc/quillo/README.md
-bash tests/package/completion_test.sh /usr/share/bash-completion/completions/quillo
+python3 tests/package/completion_test.py --bash /usr/share/bash-completion/completions/quillo --zsh installed \
+  --fish installed
 
 quietly "$scratch/dpkg.log" dpkg -r quillo
 installed=0

@@ -1,0 +1,46 @@
+# fish completion for quillo: the option forms that quillo accepts, file names
+# after "@" (quillo @file reads its text from that file) and the settings it
+# knows. Any other word is a text to encode, which nothing can complete.
+
+# The word being completed, as the command will receive it.
+function __quillo_word
+    set -l token (commandline -ct)
+    string unescape -- "$token"
+end
+
+# "@name": the files and folders whose path begins with name, each with its "@".
+function __quillo_at_files
+    set -l word (__quillo_word)
+    string match -q -- '@*' "$word"; or return
+    for path in (__fish_complete_path (string sub -s 2 -- "$word"))
+        printf '@%s\n' $path
+    end
+end
+
+# The option forms and settings that begin with the word, in any case, as
+# quillo matches options. Chosen here rather than by fish, which would take a
+# "?" in the word for a wildcard.
+function __quillo_forms
+    set -l word (string lower -- (__quillo_word))
+    set -l hex 'write every output byte as two hex digits and a blank'
+    set -l quiet 'no banner or help text'
+    set -l help 'the banner and help text, then exit'
+    set -l utf8 'UTF-8 output (the default)'
+    set -l verbose 'accepted, changes nothing'
+    for entry in '-h'\t$hex '/h'\t$hex '--hex'\t$hex \
+            '-q'\t$quiet '/q'\t$quiet '--quiet'\t$quiet \
+            '-?'\t$help '/?'\t$help '?'\t$help '--help'\t$help \
+            '-8'\t$utf8 '/8'\t$utf8 '--utf8'\t$utf8 '--utf-8'\t$utf8 \
+            '-verbose'\t$verbose '/verbose'\t$verbose '--verbose'\t$verbose \
+            'surrogates=join'\tsetting 'surrogates=each'\tsetting
+        set -l form (string split -f 1 \t -- $entry)
+        if test "$word" = (string sub -l (string length -- "$word") -- $form)
+            echo $entry
+        end
+    end
+end
+
+# No file names but those after "@".
+complete -c quillo -f
+complete -c quillo -a '(__quillo_at_files)'
+complete -c quillo -a '(__quillo_forms)'

@@ -1,0 +1,39 @@
+#compdef quillo
+# zsh completion for quillo: the option forms that quillo accepts, file names
+# after "@" (quillo @file reads its text from that file) and the settings it
+# knows. Any other word is a text to encode, which nothing can complete.
+# Installed as _quillo in a folder of $fpath.
+
+# "@name": the "@" stays, the name after it is a file's.
+if compset -P '@'; then
+  _files
+  return
+fi
+
+local -a forms settings
+forms=(
+  '-h:write every output byte as two hex digits and a blank'
+  '/h:write every output byte as two hex digits and a blank'
+  '--hex:write every output byte as two hex digits and a blank'
+  '-q:no banner or help text'
+  '/q:no banner or help text'
+  '--quiet:no banner or help text'
+  '-?:the banner and help text, then exit'
+  '/?:the banner and help text, then exit'
+  '?:the banner and help text, then exit'
+  '--help:the banner and help text, then exit'
+  '-8:UTF-8 output (the default)'
+  '/8:UTF-8 output (the default)'
+  '--utf8:UTF-8 output (the default)'
+  '--utf-8:UTF-8 output (the default)'
+  '-verbose:accepted, changes nothing'
+  '/verbose:accepted, changes nothing'
+  '--verbose:accepted, changes nothing'
+)
+settings=(surrogates=join surrogates=each)
+# -O: the forms that begin with "/" or are "?" alone are options too, offered
+# whatever the word begins with.
+local ret=1
+_describe -O option forms && ret=0
+_describe -t settings setting settings && ret=0
+return ret
