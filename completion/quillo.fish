@@ -27,12 +27,14 @@ function __quillo_forms
     set -l help 'the banner and help text, then exit'
     set -l utf8 'UTF-8 output (the default)'
     set -l verbose 'accepted, changes nothing'
+    set -l join 'join surrogate pairs into one character'
+    set -l each 'each surrogate escape on its own (the default)'
     for entry in '-h'\t$hex '/h'\t$hex '--hex'\t$hex \
             '-q'\t$quiet '/q'\t$quiet '--quiet'\t$quiet \
             '-?'\t$help '/?'\t$help '?'\t$help '--help'\t$help \
             '-8'\t$utf8 '/8'\t$utf8 '--utf8'\t$utf8 '--utf-8'\t$utf8 \
             '-verbose'\t$verbose '/verbose'\t$verbose '--verbose'\t$verbose \
-            'surrogates=join'\tsetting 'surrogates=each'\tsetting
+            'surrogates=join'\t$join 'surrogates=each'\t$each
         set -l form (string split -f 1 \t -- $entry)
         if test "$word" = (string sub -l (string length -- "$word") -- $form)
             echo $entry

@@ -30,7 +30,10 @@ forms=(
   '/verbose:accepted, changes nothing'
   '--verbose:accepted, changes nothing'
 )
-settings=(surrogates=join surrogates=each)
+settings=(
+  'surrogates=join:join surrogate pairs into one character'
+  'surrogates=each:each surrogate escape on its own (the default)'
+)
 # -O: the forms that begin with "/" or are "?" alone are options too, offered
 # whatever the word begins with.
 local ret=1
