@@ -314,10 +314,12 @@ char* ZeroHugePages(size_t capacity) {
   if (!block) return nullptr;
   const uintptr_t address = reinterpret_cast<uintptr_t>(block);
   char* aligned = block + ((kLargePage - address % kLargePage) % kLargePage);
-  // Only [aligned, aligned + capacity) is kept.
+  // Only the pages of [aligned, aligned + capacity) are kept. munmap takes
+  // whole pages only: the tail starts at the first page past the text.
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  char* end = aligned + (capacity + page - 1) / page * page;
   if (aligned > block) munmap(block, static_cast<size_t>(aligned - block));
-  const size_t tail = static_cast<size_t>(block + capacity + kLargePage - (aligned + capacity));
-  if (tail > 0) munmap(aligned + capacity, tail);
+  if (block + capacity + kLargePage > end) munmap(end, static_cast<size_t>(block + capacity + kLargePage - end));
   (void)madvise(aligned, capacity, MADV_HUGEPAGE);  // only a hint
   return aligned;
 }

@@ -3,6 +3,7 @@
 // preset), the tests of mapping and leases give way to tests that every file
 // is read.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,6 +156,24 @@ TEST_F(PosixPlatform, ReservedTextIsZeroAndWritableToItsEnd) {
     PlatformReleaseText(text, capacity);
   }
 }
+
+#if QUILLO_HAVE_MADV_HUGEPAGE
+TEST_F(PosixPlatform, LargeTextGivesBackThePagesPastItsEnd) {
+  // A large text is reserved with 2 MiB more than it needs, to start on a
+  // huge-page boundary; what lies past its last page is given back, also
+  // when its size is no multiple of a page (a loaded text's seldom is).
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t capacity = 3 * 1024 * 1024 + 5;
+  char* text = PlatformReserveText(capacity, true);
+  ASSERT_NE(text, nullptr);
+  char* end = text + (capacity + page - 1) / page * page;
+  unsigned char resident;
+  errno = 0;
+  EXPECT_EQ(mincore(end, page, &resident), -1) << "the page after the text is still mapped";
+  EXPECT_EQ(errno, ENOMEM);
+  PlatformReleaseText(text, capacity);
+}
+#endif
 
 #if QUILLO_HAVE_READ_LEASES
 TEST_F(PosixPlatform, FileOpenForWritingElsewhereIsRefused) {
