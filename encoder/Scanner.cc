@@ -38,7 +38,7 @@ size_t PrefixEnd(std::string_view text, bool acceptEscapes) {
 
 // The best path this build and this processor have.
 ScanPath BestPath() {
-#if QUILLO_VECTOR_SCAN
+#if QUILLO_SCAN_X86
   static const ScanPath best = ProcessorHasAvx2() ? ScanPath::kAvx2 : ScanPath::kSse2;
   return best;
 #else
@@ -64,7 +64,7 @@ void EncodeTextBy([[maybe_unused]] ScanPath path, std::string_view text, bool he
   CloserCache cache = MakeCloserCache(text);
   const size_t prefixEnd = PrefixEnd(text, acceptEscapes);
   size_t at = 0;
-#if QUILLO_VECTOR_SCAN
+#if QUILLO_SCAN_X86
   if (path == ScanPath::kAvx2) at = EncodeVectorAvx2(cache, prefixEnd, hexOutput, sink);
   if (path == ScanPath::kSse2) at = EncodeVectorSse2(cache, prefixEnd, hexOutput, sink);
 #endif
