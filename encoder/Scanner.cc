@@ -41,6 +41,8 @@ ScanPath BestPath() {
 #if QUILLO_SCAN_X86
   static const ScanPath best = ProcessorHasAvx2() ? ScanPath::kAvx2 : ScanPath::kSse2;
   return best;
+#elif QUILLO_SCAN_NEON
+  return ScanPath::kNeon;
 #else
   return ScanPath::kPortable;
 #endif
@@ -53,9 +55,11 @@ bool ScanPathAvailable(ScanPath path) {
     case ScanPath::kPortable:
       return true;
     case ScanPath::kSse2:
-      return BestPath() != ScanPath::kPortable;
+      return BestPath() == ScanPath::kSse2 || BestPath() == ScanPath::kAvx2;
     case ScanPath::kAvx2:
       return BestPath() == ScanPath::kAvx2;
+    case ScanPath::kNeon:
+      return BestPath() == ScanPath::kNeon;
   }
   return false;
 }
@@ -67,6 +71,9 @@ void EncodeTextBy([[maybe_unused]] ScanPath path, std::string_view text, bool he
 #if QUILLO_SCAN_X86
   if (path == ScanPath::kAvx2) at = EncodeVectorAvx2(cache, prefixEnd, hexOutput, sink);
   if (path == ScanPath::kSse2) at = EncodeVectorSse2(cache, prefixEnd, hexOutput, sink);
+#endif
+#if QUILLO_SCAN_NEON
+  if (path == ScanPath::kNeon) at = EncodeVectorNeon(cache, prefixEnd, hexOutput, sink);
 #endif
   EncodeScalarFrom(cache, at, prefixEnd, hexOutput, sink);
 }

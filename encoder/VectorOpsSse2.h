@@ -1,5 +1,5 @@
 // The sixteen-byte vector operations that the vector scan (VectorScan.inc) is
-// written over, for SSE2.
+// written over, for SSE2. VectorOpsNeon.h has the same names for NEON.
 //
 // A comparison gives a vector whose lanes are all ones or all zeros; Lanes()
 // turns one into a LaneMask with kBitsPerLane bits per lane, lane 0 lowest.

@@ -15,8 +15,14 @@
 #define QUILLO_SCAN_X86 1
 #endif
 
+// 64-bit ARM, where NEON is always there; the lane masks assume little-endian
+// lane order.
+#if defined(__aarch64__) && defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define QUILLO_SCAN_NEON 1
+#endif
+
 // Whether this build has a vector path at all.
-#if QUILLO_SCAN_X86
+#if QUILLO_SCAN_X86 || QUILLO_SCAN_NEON
 #define QUILLO_VECTOR_SCAN 1
 #endif
 
@@ -26,4 +32,8 @@ size_t EncodeVectorSse2(CloserCache& cache, size_t prefixEnd, bool hexOutput, Ou
 // Byte shuffles for the bytes 0x80-0xFF and the hex rendering; runs only on
 // a processor that reports AVX2.
 size_t EncodeVectorAvx2(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink);
+#endif
+
+#if QUILLO_SCAN_NEON
+size_t EncodeVectorNeon(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink);
 #endif
