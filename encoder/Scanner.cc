@@ -51,15 +51,16 @@ ScanPath BestPath() {
 }  // namespace
 
 bool ScanPathAvailable(ScanPath path) {
+  const ScanPath best = BestPath();
   switch (path) {
     case ScanPath::kPortable:
       return true;
     case ScanPath::kSse2:
-      return BestPath() == ScanPath::kSse2 || BestPath() == ScanPath::kAvx2;
+      return best == ScanPath::kSse2 || best == ScanPath::kAvx2;
     case ScanPath::kAvx2:
-      return BestPath() == ScanPath::kAvx2;
+      return best == ScanPath::kAvx2;
     case ScanPath::kNeon:
-      return BestPath() == ScanPath::kNeon;
+      return best == ScanPath::kNeon;
   }
   return false;
 }

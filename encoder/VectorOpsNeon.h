@@ -46,6 +46,6 @@ inline bool AnyLane(Vec16 comparison) { return Lanes(comparison) != 0; }
 inline size_t FirstLane(LaneMask mask) { return static_cast<size_t>(__builtin_ctzll(mask)) / kBitsPerLane; }
 inline size_t LastLane(LaneMask mask) { return (63 - static_cast<size_t>(__builtin_clzll(mask))) / kBitsPerLane; }
 // The lanes of `mask` from `lane` (below 16) on.
-inline LaneMask LanesFrom(LaneMask mask, size_t lane) { return mask & (~LaneMask{0} << (kBitsPerLane * lane)); }
+inline LaneMask LanesFrom(LaneMask mask, unsigned lane) { return mask & (~LaneMask{0} << (kBitsPerLane * lane)); }
 
 }  // namespace

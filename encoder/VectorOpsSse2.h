@@ -41,6 +41,6 @@ inline bool AnyLane(Vec16 comparison) { return _mm_movemask_epi8(comparison) != 
 inline size_t FirstLane(LaneMask mask) { return static_cast<size_t>(__builtin_ctz(mask)); }
 inline size_t LastLane(LaneMask mask) { return 31 - static_cast<size_t>(__builtin_clz(mask)); }
 // The lanes of `mask` from `lane` (below 16) on.
-inline LaneMask LanesFrom(LaneMask mask, size_t lane) { return mask & (~LaneMask{0} << lane); }
+inline LaneMask LanesFrom(LaneMask mask, unsigned lane) { return mask & (~LaneMask{0} << lane); }
 
 }  // namespace
