@@ -38,9 +38,11 @@ size_t PrefixEnd(std::string_view text, bool acceptEscapes) {
 
 // The best path this build and this processor have.
 ScanPath BestPath() {
-#if QUILLO_VECTOR_SCAN
+#if QUILLO_SCAN_X86
   static const ScanPath best = ProcessorHasAvx2() ? ScanPath::kAvx2 : ScanPath::kSse2;
   return best;
+#elif QUILLO_SCAN_NEON
+  return ScanPath::kNeon;
 #else
   return ScanPath::kPortable;
 #endif
@@ -49,13 +51,16 @@ ScanPath BestPath() {
 }  // namespace
 
 bool ScanPathAvailable(ScanPath path) {
+  const ScanPath best = BestPath();
   switch (path) {
     case ScanPath::kPortable:
       return true;
     case ScanPath::kSse2:
-      return BestPath() != ScanPath::kPortable;
+      return best == ScanPath::kSse2 || best == ScanPath::kAvx2;
     case ScanPath::kAvx2:
-      return BestPath() == ScanPath::kAvx2;
+      return best == ScanPath::kAvx2;
+    case ScanPath::kNeon:
+      return best == ScanPath::kNeon;
   }
   return false;
 }
@@ -64,9 +69,12 @@ void EncodeTextBy([[maybe_unused]] ScanPath path, std::string_view text, bool he
   CloserCache cache = MakeCloserCache(text);
   const size_t prefixEnd = PrefixEnd(text, acceptEscapes);
   size_t at = 0;
-#if QUILLO_VECTOR_SCAN
+#if QUILLO_SCAN_X86
   if (path == ScanPath::kAvx2) at = EncodeVectorAvx2(cache, prefixEnd, hexOutput, sink);
   if (path == ScanPath::kSse2) at = EncodeVectorSse2(cache, prefixEnd, hexOutput, sink);
+#endif
+#if QUILLO_SCAN_NEON
+  if (path == ScanPath::kNeon) at = EncodeVectorNeon(cache, prefixEnd, hexOutput, sink);
 #endif
   EncodeScalarFrom(cache, at, prefixEnd, hexOutput, sink);
 }

@@ -19,10 +19,10 @@ void EncodeText(std::string_view text, bool hexOutput, bool acceptEscapes, Outpu
 // tests hold the two against each other.
 void EncodeTextScalar(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink);
 
-// The paths EncodeText chooses from: the portable one, and on x86 the vector
+// The paths EncodeText chooses from: the portable one, on x86 the vector
 // paths for SSE2 and for processors with AVX2 (chosen when the processor
-// reports it). Each writes the same bytes.
-enum class ScanPath { kPortable, kSse2, kAvx2 };
+// reports it), and on 64-bit ARM the NEON path. Each writes the same bytes.
+enum class ScanPath { kPortable, kSse2, kAvx2, kNeon };
 
 // Whether this build on this processor can run `path`.
 bool ScanPathAvailable(ScanPath path);

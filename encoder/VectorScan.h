@@ -9,15 +9,31 @@
 #include "encoder/Escapes.h"
 #include "encoder/OutputSink.h"
 
-// SSE2, the baseline of x86 builds; with it the vector paths exist at all.
+// x86 with SSE2, the baseline of x86-64 builds: the SSE2 path, and the AVX2
+// path for processors that report AVX2.
 #if defined(__SSE2__) && defined(__GNUC__)
+#define QUILLO_SCAN_X86 1
+#endif
+
+// 64-bit ARM, where NEON is always there; the lane masks assume little-endian
+// lane order.
+#if defined(__aarch64__) && defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define QUILLO_SCAN_NEON 1
+#endif
+
+// Whether this build has a vector path at all.
+#if QUILLO_SCAN_X86 || QUILLO_SCAN_NEON
 #define QUILLO_VECTOR_SCAN 1
 #endif
 
-#if QUILLO_VECTOR_SCAN
+#if QUILLO_SCAN_X86
 size_t EncodeVectorSse2(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink);
 
 // Byte shuffles for the bytes 0x80-0xFF and the hex rendering; runs only on
 // a processor that reports AVX2.
 size_t EncodeVectorAvx2(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink);
+#endif
+
+#if QUILLO_SCAN_NEON
+size_t EncodeVectorNeon(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink);
 #endif

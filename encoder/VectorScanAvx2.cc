@@ -5,7 +5,7 @@
 // any x86 processor; it is called only when the processor reports AVX2.
 #include "encoder/VectorScan.h"
 
-#if QUILLO_VECTOR_SCAN
+#if QUILLO_SCAN_X86
 #include <immintrin.h>
 
 #include <algorithm>
@@ -73,11 +73,14 @@ alignas(16) constexpr HexShuffles kHex = MakeHexShuffles();
 #pragma GCC target("avx2,popcnt")
 #endif
 
+// The operations that VectorScan.inc is written over, here inside the AVX2
+// region: compiled for AVX2 like everything around them.
+#include "encoder/VectorOpsSse2.h"
+
 namespace {
 namespace avx2 {
 
 inline __m128i LoadTable(const unsigned char* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store(char* out, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v); }
 
 // The sixteen bytes of `v` as hex pairs with a blank after each: 48 bytes.
 inline char* WriteHexPairs(__m128i v, char* out) {
@@ -189,7 +192,7 @@ inline char* WriteBlockPair(const unsigned char* p, __m128i v0, __m128i v1, char
 template <bool kHex>
 inline char* WriteRun(const unsigned char* p, size_t count, bool wholeBlock, char* out) {
   if (!wholeBlock) return WriteOrdinaryBytes(p, count, kHex, out);
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i v = Load(p);
   const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
   const unsigned used = mask & ((1u << count) - 1);
   return WriteExpanded<kHex>(v, used ? mask : 0, static_cast<unsigned>(count) + static_cast<unsigned>(__builtin_popcount(used)),

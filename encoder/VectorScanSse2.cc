@@ -2,29 +2,28 @@
 // ordinary bytes through the table of their forms.
 #include "encoder/VectorScan.h"
 
-#if QUILLO_VECTOR_SCAN
-#include <emmintrin.h>
-
+#if QUILLO_SCAN_X86
 #include <algorithm>
 
 #include "encoder/EscapeWords.h"
 #include "encoder/OrdinaryBytes.h"
 #include "encoder/ScanSteps.h"
+#include "encoder/VectorOpsSse2.h"
 
 namespace {
 namespace sse2 {
 
 template <bool kHex>
-inline char* WriteBlock(const unsigned char* p, __m128i v, char* out) {
+inline char* WriteBlock(const unsigned char* p, Vec16 v, char* out) {
   if (!kHex && _mm_movemask_epi8(v) == 0) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    Store(out, v);
     return out + 16;
   }
   return WriteOrdinaryBytes(p, 16, kHex, out);
 }
 
 template <bool kHex>
-inline char* WriteBlockPair(const unsigned char* p, __m128i v0, __m128i v1, char* out) {
+inline char* WriteBlockPair(const unsigned char* p, Vec16 v0, Vec16 v1, char* out) {
   return WriteBlock<kHex>(p + 16, v1, WriteBlock<kHex>(p, v0, out));
 }
 
@@ -32,9 +31,9 @@ inline char* WriteBlockPair(const unsigned char* p, __m128i v0, __m128i v1, char
 template <bool kHex>
 inline char* WriteRun(const unsigned char* p, size_t count, bool wholeBlock, char* out) {
   if (!kHex && wholeBlock) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const Vec16 v = Load(p);
     if ((_mm_movemask_epi8(v) & ((1u << count) - 1)) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+      Store(out, v);
       return out + count;
     }
   }

@@ -110,6 +110,7 @@ inline constexpr NamedPath kScanPaths[] = {
     {ScanPath::kPortable, EncodeBy<ScanPath::kPortable>, EncodeJoiningBy<ScanPath::kPortable>, "portable path"},
     {ScanPath::kSse2, EncodeBy<ScanPath::kSse2>, EncodeJoiningBy<ScanPath::kSse2>, "SSE2 path"},
     {ScanPath::kAvx2, EncodeBy<ScanPath::kAvx2>, EncodeJoiningBy<ScanPath::kAvx2>, "AVX2 path"},
+    {ScanPath::kNeon, EncodeBy<ScanPath::kNeon>, EncodeJoiningBy<ScanPath::kNeon>, "NEON path"},
 };
 
 // Expect() for the output of one path: the message names it.

@@ -1,7 +1,7 @@
 // The encoder and each of its paths alone (the portable one, and where this
-// build and processor have them the SSE2 and AVX2 vector paths), against the
-// step-by-step reference scan, raw and hex, with surrogate pairs each on
-// their own and joined.
+// build and processor have them the SSE2, AVX2 and NEON vector paths),
+// against the step-by-step reference scan, raw and hex, with surrogate pairs
+// each on their own and joined.
 // Input: one configuration byte that sizes the two output buffers (so that
 // drains fall at every position of the output), then the text.
 #include <cstddef>

@@ -42,5 +42,6 @@ inline std::vector<NamedEncoder> AvailableEncoders() {
   std::vector<NamedEncoder> encoders = {{"EncodeText", &EncodeText}, {"portable", &EncodeBy<ScanPath::kPortable>}};
   if (ScanPathAvailable(ScanPath::kSse2)) encoders.push_back({"SSE2", &EncodeBy<ScanPath::kSse2>});
   if (ScanPathAvailable(ScanPath::kAvx2)) encoders.push_back({"AVX2", &EncodeBy<ScanPath::kAvx2>});
+  if (ScanPathAvailable(ScanPath::kNeon)) encoders.push_back({"NEON", &EncodeBy<ScanPath::kNeon>});
   return encoders;
 }

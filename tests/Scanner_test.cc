@@ -276,6 +276,27 @@ TEST(Scanner, BytesFrom0x80InEveryPatternOfABlock) {
   }
 }
 
+// Every processor of the target has the baseline vector path (SSE2 on x86
+// when the build may use it, NEON on 64-bit ARM), so a build of it must offer
+// that path and no other target's: a build whose vector code fell out would
+// run the portable path alone and pass every test above.
+TEST(Scanner, TheTargetsBaselineVectorPathIsAvailable) {
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+  const ScanPath baseline = ScanPath::kSse2;
+#elif defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const ScanPath baseline = ScanPath::kNeon;
+#else
+  const ScanPath baseline = ScanPath::kPortable;
+#endif
+  EXPECT_TRUE(ScanPathAvailable(baseline));
+  EXPECT_TRUE(ScanPathAvailable(ScanPath::kPortable));
+  EXPECT_EQ(ScanPathAvailable(ScanPath::kSse2), baseline == ScanPath::kSse2);
+  EXPECT_EQ(ScanPathAvailable(ScanPath::kNeon), baseline == ScanPath::kNeon);
+  if (baseline != ScanPath::kSse2) {
+    EXPECT_FALSE(ScanPathAvailable(ScanPath::kAvx2));
+  }
+}
+
 TEST(Scanner, HexModeEndsInABlankAndNothingElse) {
   EXPECT_EQ(Encode("A\xE9", true), "41 C3 A9 ");
   const std::string firstRow = Encode(R"(TEST\u263A-\u{41}\x{42}U+{43}&#x44;&#69;)", true);

@@ -1,0 +1,46 @@
+// The sixteen-byte vector operations that the vector scan (VectorScan.inc) is
+// written over, for SSE2. VectorOpsNeon.h has the same names for NEON.
+//
+// A comparison gives a vector whose lanes are all ones or all zeros; Lanes()
+// turns one into a LaneMask with kBitsPerLane bits per lane, lane 0 lowest.
+// Here that is pmovmskb's mask, one bit per lane.
+//
+// Internal linkage: each file that includes this compiles it for its own
+// instruction set (the AVX2 path includes it inside its AVX2 region), and no
+// copy may stand in for another at link time.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+using Vec16 = __m128i;
+using LaneMask = uint32_t;
+inline constexpr int kBitsPerLane = 1;
+
+inline Vec16 Load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(char* out, Vec16 v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v); }
+inline Vec16 Splat(char c) { return _mm_set1_epi8(c); }
+
+inline Vec16 Equal(Vec16 v, char c) { return _mm_cmpeq_epi8(v, Splat(c)); }
+// Bytes of `v` from lo to hi (both below 0x80; bytes from 0x80 compare as
+// negative and fall outside).
+inline Vec16 InRange(Vec16 v, char lo, char hi) {
+  return _mm_and_si128(_mm_cmpgt_epi8(v, Splat(static_cast<char>(lo - 1))),
+                       _mm_cmplt_epi8(v, Splat(static_cast<char>(hi + 1))));
+}
+inline Vec16 And(Vec16 a, Vec16 b) { return _mm_and_si128(a, b); }
+inline Vec16 Or(Vec16 a, Vec16 b) { return _mm_or_si128(a, b); }
+
+inline LaneMask Lanes(Vec16 comparison) { return static_cast<LaneMask>(_mm_movemask_epi8(comparison)); }
+inline bool AnyLane(Vec16 comparison) { return _mm_movemask_epi8(comparison) != 0; }
+// The first and the last lane set in a mask that is not 0.
+inline size_t FirstLane(LaneMask mask) { return static_cast<size_t>(__builtin_ctz(mask)); }
+inline size_t LastLane(LaneMask mask) { return 31 - static_cast<size_t>(__builtin_clz(mask)); }
+// The lanes of `mask` from `lane` (below 16) on.
+inline LaneMask LanesFrom(LaneMask mask, unsigned lane) { return mask & (~LaneMask{0} << lane); }
+
+}  // namespace
