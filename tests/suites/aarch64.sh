@@ -51,11 +51,9 @@ cmake --build --preset "$preset" -j "$jobs"
 file -b "build/$preset/quillo" | grep -q '^ELF 64-bit LSB executable, ARM aarch64, .*statically linked' \
   || fail "build/$preset/quillo: $(file -b "build/$preset/quillo")"
 
-# Vector scan: when the scan has a NEON path, check here that this build
-# compiled it, as linux32.sh does for SSE2 with
-#   tests/emulation/check-vector-scan.sh llvm-objdump build/linux-aarch64/libquillo_core.a vector
-# (that script would first need to know NEON's instructions). Until then the
-# aarch64 build takes the portable scan.
+# The NEON scan is compiled (NEON is always there on 64-bit ARM), so the
+# tests below hold it against the portable scan.
+bash tests/emulation/check-vector-scan.sh llvm-objdump "build/$preset/libquillo_core.a" vector
 
 step "unit, platform, reference and fuzz replay tests under qemu-aarch64"
 ctest --preset "$preset" -j "$jobs"
