@@ -60,8 +60,7 @@ const Option kOptions[] = {
 // The option whose form list holds "|argument|" with A-Z in small letters.
 const Option* FindOption(std::string_view argument) {
   std::string probe = "|";
-  for (char c : argument) probe += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  probe += '|';
+  probe.append(FoldedAToZ(argument)).append("|");
   for (const Option& option : kOptions) {
     if (option.forms.find(probe) != std::string_view::npos) return &option;
   }

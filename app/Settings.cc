@@ -1,14 +1,9 @@
 #include "app/Settings.h"
 
-#include <string>
-
 #include "app/Driver.h"
 #include "state/Flags.h"
 
-namespace {
-
-// `text` with A-Z turned into small letters and every other byte kept.
-std::string Folded(std::string_view text) {
+std::string FoldedAToZ(std::string_view text) {
   std::string folded(text);
   for (char& c : folded) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -16,12 +11,10 @@ std::string Folded(std::string_view text) {
   return folded;
 }
 
-}  // namespace
-
 void ApplySetting(std::string_view argument) {
   const size_t equals = argument.find('=');
-  if (Folded(argument.substr(0, equals)) != "surrogates") return;
-  const std::string value = Folded(argument.substr(equals + 1));
+  if (FoldedAToZ(argument.substr(0, equals)) != "surrogates") return;
+  const std::string value = FoldedAToZ(argument.substr(equals + 1));
   if (value == "join") {
     JoinSurrogates = true;
   } else if (value == "each") {

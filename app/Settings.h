@@ -9,7 +9,12 @@
 // that no argument with "=" ever becomes the text to encode.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+// `text` with the letters A to Z made small and every other byte kept: how
+// option forms and setting names and values are compared.
+std::string FoldedAToZ(std::string_view text);
 
 // Applies the setting `argument` (it holds "="); the last of a name wins. A
 // value that its name does not take ends the run through Fail, naming the

@@ -1,8 +1,5 @@
 #include "encoder/Output.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "SrcLib/uLib/Failure.h"
 #include "SrcLib/uLib/uLib.h"
 #include "platform/Platform.h"
@@ -32,13 +29,7 @@ void FlushOut() {
 }
 
 void WriteOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (Stdout.pos == Stdout.end) FlushOut();
-    const size_t chunk = std::min(bytes.size(), static_cast<size_t>(Stdout.end - Stdout.pos));
-    std::memcpy(Stdout.pos, bytes.data(), chunk);
-    Stdout.pos += chunk;
-    bytes.remove_prefix(chunk);
-  }
+  CopyIntoSink(Stdout, bytes.data(), bytes.size());  // its drain is FlushOut
   EndOutputStatement();
 }
 

@@ -80,15 +80,12 @@ char* WriteJoined(uint64_t word, char* out) {
   return out + 4;
 }
 
-// Whether the `count` bytes at `p` (fewer than six) can begin a pair.
+// Whether the `count` bytes at `p` (fewer than six) can begin a pair: they
+// make one when a pair's own bytes fill up the rest.
 bool MayBeginPair(const char* p, size_t count) {
-  constexpr unsigned char kMin[kPairSize] = {0xED, 0xA0, 0x80, 0xED, 0xB0, 0x80};
-  constexpr unsigned char kMax[kPairSize] = {0xED, 0xAF, 0xBF, 0xED, 0xBF, 0xBF};
-  for (size_t i = 0; i < count; ++i) {
-    const auto b = static_cast<unsigned char>(p[i]);
-    if (b < kMin[i] || b > kMax[i]) return false;
-  }
-  return true;
+  char filled[8] = {'\xED', '\xA0', '\x80', '\xED', '\xB0', '\x80'};
+  std::memcpy(filled, p, count);
+  return IsPair(LoadLittle(filled));
 }
 
 // The encoder writes raw bytes into a buffer of its own; each time it fills,
@@ -115,17 +112,6 @@ struct alignas(64) Joiner {
   OutputSink* onward;
   bool hexOutput;
 };
-
-void CopyOnward(OutputSink& sink, const char* bytes, size_t count) {
-  while (count > 0) {
-    if (sink.pos == sink.end) sink.drain(sink);
-    const size_t chunk = std::min(count, static_cast<size_t>(sink.end - sink.pos));
-    std::memcpy(sink.pos, bytes, chunk);
-    sink.pos += chunk;
-    bytes += chunk;
-    count -= chunk;
-  }
-}
 
 // Hex pairs of `count` bytes, as many at a time as the sink has room for
 // (WriteHexBytes stores one byte past the last pair).
@@ -154,7 +140,7 @@ void PassOn(Joiner& joiner, bool final) {
   if (joiner.hexOutput) {
     RenderOnward(*joiner.onward, joiner.joined, count);
   } else {
-    CopyOnward(*joiner.onward, joiner.joined, count);
+    CopyIntoSink(*joiner.onward, joiner.joined, count);
   }
   // What may begin a pair goes back to the start, to be joined with the
   // bytes that follow it.

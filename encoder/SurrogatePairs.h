@@ -28,7 +28,7 @@ inline constexpr size_t kJoinSlack = 16;
 
 // Joins the pairs in raw encoded output [begin, end) into `out`, which has
 // room for end - begin + kJoinSlack bytes apart from [begin, end), and
-// returns the end of what it wrote. Unless `final`, the
-// bytes at the end that may begin a pair whose rest is still to come are left
-// for later: *rest is where they begin (end when there are none).
+// returns the end of what it wrote. Unless `final`, the bytes at the end that
+// may begin a pair whose rest is still to come are left for later: *rest is
+// where they begin (end when there are none).
 char* JoinSurrogatePairs(const char* begin, const char* end, bool final, const char** rest, char* out);

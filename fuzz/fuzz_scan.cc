@@ -18,35 +18,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t rawBuffer = fuzz::kMinSinkSize + config;
   const size_t hexBuffer = fuzz::kMinSinkSize + static_cast<uint8_t>(config * 37 + 11);
 
-  const std::string raw = oracle::EncodeInput(text, false, true);
-  const std::string hex = oracle::EncodeInput(text, true, true);
-  fuzz::Expect("raw output differs from the reference scan", text, raw,
-               fuzz::EncodeThroughSink(text, false, true, rawBuffer));
-  fuzz::Expect("hex output differs from the reference scan", text, hex,
-               fuzz::EncodeThroughSink(text, true, true, hexBuffer));
-  // Each path alone, with the buffer sizes swapped.
-  for (const fuzz::NamedPath& path : fuzz::kScanPaths) {
-    if (!ScanPathAvailable(path.path)) continue;
-    fuzz::ExpectOfPath(path, "raw output differs from the reference scan", text, raw,
-                       fuzz::EncodeThroughSink(text, false, true, hexBuffer, path.encode));
-    fuzz::ExpectOfPath(path, "hex output differs from the reference scan", text, hex,
-                       fuzz::EncodeThroughSink(text, true, true, rawBuffer, path.encode));
-  }
-
-  // Surrogate pairs joined, by the encoder and by each path alone.
-  const std::string rawJoined = oracle::EncodeInput(text, false, true, true);
-  const std::string hexJoined = oracle::EncodeInput(text, true, true, true);
-  auto joining = [](std::string_view t, bool h, bool a, OutputSink& s) { EncodeTextJoiningSurrogates(t, h, a, s); };
-  fuzz::Expect("raw output with pairs joined differs from the reference scan", text, rawJoined,
-               fuzz::EncodeThroughSink(text, false, true, rawBuffer, joining));
-  fuzz::Expect("hex output with pairs joined differs from the reference scan", text, hexJoined,
-               fuzz::EncodeThroughSink(text, true, true, hexBuffer, joining));
-  for (const fuzz::NamedPath& path : fuzz::kScanPaths) {
-    if (!ScanPathAvailable(path.path)) continue;
-    fuzz::ExpectOfPath(path, "raw output with pairs joined differs from the reference scan", text, rawJoined,
-                       fuzz::EncodeThroughSink(text, false, true, hexBuffer, path.encodeJoining));
-    fuzz::ExpectOfPath(path, "hex output with pairs joined differs from the reference scan", text, hexJoined,
-                       fuzz::EncodeThroughSink(text, true, true, rawBuffer, path.encodeJoining));
+  // Surrogate pairs each on their own, then joined: by the encoder as the
+  // program calls it, and by each path alone with the buffer sizes swapped.
+  struct Mode {
+    bool join;
+    fuzz::Encoder whole;
+    fuzz::Encoder fuzz::NamedPath::*path;
+    const char* rawWhat;
+    const char* hexWhat;
+  };
+  const Mode modes[] = {
+      {false, EncodeText, &fuzz::NamedPath::encode, "raw output differs from the reference scan",
+       "hex output differs from the reference scan"},
+      {true, [](std::string_view t, bool h, bool a, OutputSink& s) { EncodeTextJoiningSurrogates(t, h, a, s); },
+       &fuzz::NamedPath::encodeJoining, "raw output with pairs joined differs from the reference scan",
+       "hex output with pairs joined differs from the reference scan"},
+  };
+  for (const Mode& mode : modes) {
+    const std::string raw = oracle::EncodeInput(text, false, true, mode.join);
+    const std::string hex = oracle::EncodeInput(text, true, true, mode.join);
+    fuzz::Expect(mode.rawWhat, text, raw, fuzz::EncodeThroughSink(text, false, true, rawBuffer, mode.whole));
+    fuzz::Expect(mode.hexWhat, text, hex, fuzz::EncodeThroughSink(text, true, true, hexBuffer, mode.whole));
+    for (const fuzz::NamedPath& path : fuzz::kScanPaths) {
+      if (!ScanPathAvailable(path.path)) continue;
+      fuzz::ExpectOfPath(path, mode.rawWhat, text, raw,
+                         fuzz::EncodeThroughSink(text, false, true, hexBuffer, path.*mode.path));
+      fuzz::ExpectOfPath(path, mode.hexWhat, text, hex,
+                         fuzz::EncodeThroughSink(text, true, true, rawBuffer, path.*mode.path));
+    }
   }
   return 0;
 }
