@@ -27,23 +27,8 @@ fi
 
 scratch=$(mktemp -d /tmp/quillo-aarch64.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
-fail() {
-  echo "FAIL $*"
-  exit 1
-}
-# step NAME: prints the time the step before it took.
-step_name='' step_start=$SECONDS
-step() {
-  [ -n "$step_name" ] && echo "   ($step_name: $((SECONDS - step_start)) s)"
-  step_name=$1 step_start=$SECONDS
-  echo "-- $1"
-}
-# quietly LOG COMMAND...: runs it with its output in LOG, shown on failure.
-quietly() {
-  local log=$1
-  shift
-  "$@" >>"$log" 2>&1 || { tail -n 40 "$log"; fail "$* (log: $log)"; }
-}
+# fail, step and quietly.
+source tests/lib/steps.sh
 
 step "build ($preset)"
 cmake --preset "$preset" >/dev/null

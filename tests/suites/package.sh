@@ -39,23 +39,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL $*"
-  exit 1
-}
-# step NAME: prints the time the step before it took.
-step_name= step_start=$SECONDS
-step() {
-  [ -n "$step_name" ] && echo "   ($step_name: $((SECONDS - step_start)) s)"
-  step_name=$1 step_start=$SECONDS
-  echo "-- $1"
-}
-# quietly LOG COMMAND...: runs it with its output in LOG, shown on failure.
-quietly() {
-  local log=$1
-  shift
-  "$@" >>"$log" 2>&1 || { tail -n 40 "$log"; fail "$* (log: $log)"; }
-}
+# fail, step and quietly.
+source tests/lib/steps.sh
 
 epoch=$(git log -1 --format=%ct 2>/dev/null || true)
 [ -n "$epoch" ] || fail "not a git checkout: the packages are stamped with the last commit's time"
