@@ -191,10 +191,6 @@ std::string EncodeCodePoint(int32_t codePoint, bool hexOutput) {
   return hexOutput ? HexBytes(bytes) : bytes;
 }
 
-std::string EncodeHexCodePoint(std::string_view body, bool hexOutput) {
-  return EncodeCodePoint(HexToInt(body), hexOutput);
-}
-
 std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output, bool joinSurrogates) {
   std::string output;
   // With joinSurrogates, an accepted high surrogate waits here until the next

@@ -59,9 +59,6 @@ std::string HexBytes(std::string_view bytes);
 // six bytes from 0x200000 on), or their HexBytes when `hexOutput` is set.
 std::string EncodeCodePoint(int32_t codePoint, bool hexOutput);
 
-// EncodeCodePoint of the value that the hex rule gives for `body`.
-std::string EncodeHexCodePoint(std::string_view body, bool hexOutput);
-
 // The whole output of a run that encodes `text`: accepted escapes as the UTF-8
 // bytes of their code point (only while `utf8Output` is set), other bytes below
 // 0x80 as they are, bytes 0x80-0xFF as their ISO-8859-1 code point. With
