@@ -38,10 +38,10 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
 (
   export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  # Debian's "wine" command prefers the 32-bit loader whenever it is installed.
+  # "wine" is the 64-bit loader (tests/windows/wine64.sh says why and what
+  # else it does).
   mkdir -p "$scratch/bin"
-  printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >"$scratch/bin/wine"
-  chmod +x "$scratch/bin/wine"
+  ln -s "$PWD/tests/windows/wine64.sh" "$scratch/bin/wine"
   export PATH="$scratch/bin:$PATH" WINELOADER=/usr/lib/wine/wine64
   # Warm-up, every descriptor on /dev/null: a new prefix writes configuration
   # notes to standard error, and Wine's background services would otherwise
