@@ -115,8 +115,10 @@ void ParseCommandLine() {
     } else if (!argument.empty() && argument[0] == '@') {
       LoadedInput = LoadInputFile(argument.substr(1));
       InputText = LoadedInput.View();
+      InputTextRawLines = LoadedInput.rawLines;
     } else {
       InputText = Dequote(argument);
+      InputTextRawLines = false;
     }
   }
 }

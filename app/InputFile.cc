@@ -6,7 +6,7 @@
 #include "SrcLib/uLib/uLib.h"
 #include "app/Driver.h"
 #include "app/FailureReport.h"
-#include "app/LineJoin.h"
+#include "SrcLib/FastStrings/LineJoin.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -81,27 +81,17 @@ LoadedText ReadText(PlatformFile file, const std::string& name, int64_t length) 
   return text;
 }
 
-// The text of a file mapped whole. Where every line already ends in CR LF and
-// there is no NUL to cut at (the common case), it is the mapping itself and
-// nothing is copied; otherwise the bytes before the NUL are copied into memory
-// of our own and joined there.
+// The text of a file mapped whole: the mapping itself, whatever its line ends.
+// The encoder cuts it at the NUL and joins its lines a window at a time, in a
+// buffer that stays in the cache, so nothing is copied whole and memory does
+// not grow with the file.
 LoadedText MappedText(PlatformFile file, const char* mapped, size_t length) {
+  PlatformClose(file);
   LoadedText text;
   text.bytes = std::unique_ptr<const char, TextRelease>(mapped, TextRelease{length, true});
-  TextMeasure measure;
-  for (size_t at = 0; at < length; at += kReadPiece) measure.Add({mapped + at, std::min(kReadPiece, length - at)});
-  if (measure.Length() == length && measure.JoinedLength() == length) {
-    PlatformClose(file);
-    text.size = length;
-    return text;
-  }
-  LoadedText joined = ReserveText(file, length >= kLargeText);
-  PlatformClose(file);
-  char* buffer = Writable(joined);
-  std::copy_n(mapped, measure.Length(), buffer);
-  JoinLinesInPlace(buffer, measure.Length(), measure.JoinedLength());
-  joined.size = measure.JoinedLength();
-  return joined;
+  text.size = mapped[0] == '\0' ? 0 : length;
+  text.rawLines = true;
+  return text;
 }
 
 }  // namespace

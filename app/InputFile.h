@@ -17,16 +17,21 @@ struct TextRelease {
   void operator()(const char* text) const;
 };
 
-// A loaded text in memory of its own.
+// A loaded text in memory of its own, or a mapped file's own bytes.
 struct LoadedText {
   std::unique_ptr<const char, TextRelease> bytes;
   size_t size = 0;
+  // `bytes` are the file's as they are, to be cut at the first NUL and their
+  // lines joined as they are encoded (LinePieces); empty when nothing comes
+  // before the NUL.
+  bool rawLines = false;
   std::string_view View() const { return {bytes.get(), size}; }
 };
 
 // Checks `name` (not empty, an existing file that is not a folder, at most
 // kMaxInputFileSize bytes), reads the file and returns its text cut at the
-// first NUL, with its lines joined by CR LF. A failed check ends the run with
+// first NUL, with its lines joined by CR LF (a mapped file: its own bytes,
+// joined as they are encoded). A failed check ends the run with
 // an error report (Fail); a file that cannot be opened or read ends it as an
 // unforeseen failure.
 LoadedText LoadInputFile(const std::string& name);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/LineJoin.h"
+#include "SrcLib/FastStrings/LineJoin.h"
 #include "bench/BenchCorpora.h"
 
 namespace {

@@ -1,7 +1,20 @@
 // Encodes the run's input text to standard output.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
+#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/OutputSink.h"
+
 // Writes InputText encoded (raw or as hex pairs by HexOutput) to standard
-// output, surrogate pairs joined when JoinSurrogates is set. An empty
-// InputText writes nothing.
+// output, surrogate pairs joined when JoinSurrogates is set; a file's own
+// bytes (InputTextRawLines) as the text they load as, piece by piece. An
+// empty InputText writes nothing.
 void EncodeInput();
+
+// Encodes the text that a file's bytes load as (cut at the first NUL, lines
+// joined by CR LF) into `sink`, joining the lines `window` bytes at a time
+// (LinePieces), with surrogate pairs joined when `joinSurrogates` is set.
+void EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
+                    OutputSink& sink, size_t window = kLineWindow);

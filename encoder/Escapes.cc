@@ -13,9 +13,9 @@ namespace {
 constexpr char kCloserChar[kCloserCount] = {'}', ']', ';'};
 }  // namespace
 
-CloserCache MakeCloserCache(std::string_view text) {
+CloserCache MakeCloserCache(std::string_view text, bool lineEndAfter) {
   const size_t size = text.size();
-  return {text.data(), size, {size, size, size}, {size, size, size}};
+  return {text.data(), size, {size, size, size}, {size, size, size}, lineEndAfter};
 }
 
 size_t SearchCloser(CloserCache& cache, Closer which, size_t from) {
@@ -82,8 +82,11 @@ bool ReadEscape(CloserCache& cache, size_t at, int32_t* codePoint, size_t* next)
       value = HexToInt(std::string_view(t + at + 3, close - at - 3));
       *next = close + 1;
     } else {
-      // The plain form: four characters, or the two or three that remain.
-      value = HexToInt(std::string_view(t + at + 2, std::min<size_t>(4, size - at - 2)));
+      // The plain form: four characters, or the two or three that remain
+      // (unless a line end follows the text).
+      const size_t digits = std::min<size_t>(4, size - at - 2);
+      if (digits < 4 && cache.lineEndAfter) return false;
+      value = HexToInt(std::string_view(t + at + 2, digits));
       *next = at + 6;
     }
   }

@@ -19,10 +19,14 @@ struct CloserCache {
   size_t size;
   size_t searched[kCloserCount];
   size_t found[kCloserCount];
+  // The text is a line whose line end follows it elsewhere: a plain-form
+  // escape then needs all four characters, as the line end itself would
+  // spoil any fewer.
+  bool lineEndAfter;
 };
 
 // A cache for `text` that knows nothing yet.
-CloserCache MakeCloserCache(std::string_view text);
+CloserCache MakeCloserCache(std::string_view text, bool lineEndAfter = false);
 
 // The search behind NextCloser, for when the cache does not know the answer.
 size_t SearchCloser(CloserCache& cache, Closer which, size_t from);

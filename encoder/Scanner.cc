@@ -65,8 +65,9 @@ bool ScanPathAvailable(ScanPath path) {
   return false;
 }
 
-void EncodeTextBy([[maybe_unused]] ScanPath path, std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
-  CloserCache cache = MakeCloserCache(text);
+void EncodeTextBy([[maybe_unused]] ScanPath path, std::string_view text, bool hexOutput, bool acceptEscapes,
+                  OutputSink& sink, bool lineEndAfter) {
+  CloserCache cache = MakeCloserCache(text, lineEndAfter);
   const size_t prefixEnd = PrefixEnd(text, acceptEscapes);
   size_t at = 0;
 #if QUILLO_SCAN_X86
@@ -81,6 +82,10 @@ void EncodeTextBy([[maybe_unused]] ScanPath path, std::string_view text, bool he
 
 void EncodeText(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
   EncodeTextBy(BestPath(), text, hexOutput, acceptEscapes, sink);
+}
+
+void EncodeLine(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
+  EncodeTextBy(BestPath(), text, hexOutput, acceptEscapes, sink, true);
 }
 
 void EncodeTextScalar(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {

@@ -69,8 +69,9 @@ inline void Require(bool holds, const char* what, std::string_view input, std::s
 // position inside the buffer.
 using Encoder = void (*)(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink);
 
+template <typename EncodeCall = Encoder>
 inline std::string EncodeThroughSink(std::string_view text, bool hexOutput, bool acceptEscapes, size_t bufferSize,
-                                     Encoder encode = EncodeText) {
+                                     EncodeCall encode = EncodeText) {
   struct Collected {
     std::string bytes;
     std::string_view input;

@@ -1,7 +1,9 @@
 // The loader's NUL cut and line re-joining against the reference steps, and
 // the properties of every loaded text: a CR only directly before an LF, an LF
 // only directly after a CR, no NUL, CR LF at the end unless empty, and no other
-// byte changed.
+// byte changed. Then the joining a window at a time, as the encoder does it
+// for a mapped file: its pieces, and the file encoded from them against the
+// reference scan of the loaded text.
 // Input: the bytes of a file.
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "app/LineJoin.h"
+#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/EncodeInput.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/oracle/Oracle.h"
 
@@ -83,6 +86,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (length > 0) std::memcpy(buffer.get(), text.data(), length);
     JoinLinesInPlace(buffer.get(), length, joinedLength);
     fuzz::Expect("JoinLinesInPlace", fileBytes, expected, std::string_view(buffer.get(), joinedLength));
+  }
+
+  // A window at a time: small windows (lines longer than the window, CR LF on
+  // its edge) sized by the text's own first byte, and the program's own.
+  const size_t smallWindow = 1 + (size == 0 ? 0 : data[0] % 64);
+  const bool joinSurrogates = size > 1 && data[1] & 1;
+  for (const size_t window : {smallWindow, kLineWindow}) {
+    fuzz::Expect("LinePieces", fileBytes, expected, JoinPieces(LinePieces(fileBytes, window)));
+    for (const bool hex : {false, true}) {
+      const std::string encoded = fuzz::EncodeThroughSink(
+          fileBytes, hex, true, fuzz::kMinSinkSize + smallWindow,
+          [window, joinSurrogates](std::string_view bytes, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
+            EncodeFileText(bytes, hexOutput, acceptEscapes, joinSurrogates, sink, window);
+          });
+      fuzz::Expect("EncodeFileText", fileBytes, oracle::EncodeInput(expected, hex, true, joinSurrogates), encoded);
+    }
   }
   return 0;
 }

@@ -8,6 +8,7 @@ bool Utf8Output;
 bool Verbose;
 bool JoinSurrogates;
 std::string_view InputText;
+bool InputTextRawLines;
 
 void SetDefaultFlags() {
   BannerShown = false;
@@ -18,4 +19,5 @@ void SetDefaultFlags() {
   Verbose = false;
   JoinSurrogates = false;
   InputText = {};
+  InputTextRawLines = false;
 }

@@ -21,5 +21,10 @@ extern bool JoinSurrogates;
 // last "@" file. The bytes it views live until the end of the run.
 extern std::string_view InputText;
 
+// InputText holds a file's own bytes, whose loaded text (cut at the first
+// NUL, lines joined by CR LF) the encoder makes piece by piece as it goes,
+// instead of a copy of the whole. Empty bytes load as an empty text.
+extern bool InputTextRawLines;
+
 // Sets the flags to their values at start and empties InputText.
 void SetDefaultFlags();

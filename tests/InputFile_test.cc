@@ -108,6 +108,17 @@ TEST(InputFile, MappedFilesGiveTheTextThatReadingGives) {
       // As long once joined as the file is with its NUL.
       std::string("a\n\0", 3),
       std::string(300000, 'x') + "\r\n", std::string(200000, 'x') + "\n" + std::string(100000, 'y'),
+      // Lines longer than the window in which lines are joined, each ending
+      // in a plain-form escape that its line end cuts short, and many short
+      // LF lines that span several windows.
+      std::string(200000, 'x') + "\\u41\n" + std::string(100000, 'y') + "\\u41",
+      std::string(100000, 'x') + "U+41\r" + std::string(100000, 'y') + "\\x7A\r\nz",
+      [] {
+        std::string lines;
+        while (lines.size() < 300000) lines += "\\u00E9 line \\u41\n";
+        return lines;
+      }(),
+      std::string("\0abc", 4),
   };
   for (const std::string& content : contents) {
     fake::File mapped = WithContent(content);

@@ -1,9 +1,11 @@
-#include "app/LineJoin.h"
+#include "SrcLib/FastStrings/LineJoin.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "tests/TestBytes.h"
 
@@ -83,6 +85,16 @@ TEST(LineJoin, RandomLineEndsAtEveryOffset) {
     std::string raw(next() % 90, 'a');
     for (char& c : raw) c = "a\r\n\r\n"[next() % 5];
     ASSERT_EQ(ToHex(JoinLines(raw)), ToHex(JoinedByLines(raw))) << ToHex(raw);
+    std::string forward(2 * raw.size() + 18, '\0');
+    forward.resize(static_cast<size_t>(JoinLinesForward(raw.data(), raw.size(), forward.data()) - forward.data()));
+    ASSERT_EQ(ToHex(forward), ToHex(JoinedByLines(raw))) << ToHex(raw);
+    // The first line end that is not a CR directly followed by an LF.
+    size_t lone = 0;
+    while (lone < raw.size() && !(raw[lone] == '\n' && (lone == 0 || raw[lone - 1] != '\r')) &&
+           !(raw[lone] == '\r' && (lone + 1 == raw.size() || raw[lone + 1] != '\n'))) {
+      ++lone;
+    }
+    ASSERT_EQ(FirstLoneLineEnd(raw.data(), raw.size()), lone) << ToHex(raw);
   }
 }
 
@@ -116,6 +128,45 @@ TEST(LineJoin, MeasureOfPiecesMatchesTheWholeText) {
       ASSERT_EQ(JoinedLength(text), JoinedByLines(text).size()) << nul << " " << round;
     }
   }
+}
+
+TEST(LineJoin, PiecesMakeTheJoinedTextWhateverTheWindow) {
+  // Windows from one byte on, so that lines longer than the window (viewed
+  // where they lie), a CR LF split by the window's edge, a NUL anywhere and a
+  // last line with and without its line end all occur.
+  uint32_t seed = 11;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string raw(next() % 200, 'a');
+    const int kinds = 3 + round % 4;  // some texts without NUL, some with
+    for (char& c : raw) c = "ab\r\n\0\n\r"[next() % (kinds == 6 ? 7 : kinds)];
+    const std::string expected = JoinLines(raw);
+    for (size_t window : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{16}, size_t{64}, size_t{1000}}) {
+      ASSERT_EQ(ToHex(JoinPieces(LinePieces(raw, window))), ToHex(expected)) << ToHex(raw) << " window " << window;
+    }
+  }
+}
+
+TEST(LineJoin, PiecesViewWholeCrLfLinesWhereTheyLie) {
+  // Stretches whose lines all end in CR LF, and lines longer than the window,
+  // are views of the file's bytes: nothing is copied.
+  const std::string raw = "ab\r\ncd\r\n" + std::string(100, 'x') + "\nlast";
+  LinePieces pieces(raw, 16);
+  LinePiece piece;
+  std::vector<std::pair<std::string_view, bool>> seen;
+  while (pieces.Next(&piece)) seen.emplace_back(piece.text, piece.lineEndAfter);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].first.data(), raw.data());
+  EXPECT_EQ(seen[0].first, "ab\r\ncd\r\n");
+  EXPECT_FALSE(seen[0].second);
+  EXPECT_EQ(seen[1].first.data(), raw.data() + 8);
+  EXPECT_EQ(seen[1].first.size(), 100u);
+  EXPECT_TRUE(seen[1].second);
+  EXPECT_EQ(seen[2].first, "last");
+  EXPECT_TRUE(seen[2].second);
 }
 
 }  // namespace

@@ -45,3 +45,20 @@ inline std::vector<NamedEncoder> AvailableEncoders() {
   if (ScanPathAvailable(ScanPath::kNeon)) encoders.push_back({"NEON", &EncodeBy<ScanPath::kNeon>});
   return encoders;
 }
+
+// Each path with the text taken as a line whose line end follows elsewhere
+// (EncodeLine).
+template <ScanPath kPath>
+void EncodeLineBy(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
+  EncodeTextBy(kPath, text, hexOutput, acceptEscapes, sink, true);
+}
+// EncodeLine and every path that this build on this processor has, as
+// line encoders.
+inline std::vector<NamedEncoder> AvailableLineEncoders() {
+  std::vector<NamedEncoder> encoders = {{"EncodeLine", &EncodeLine},
+                                        {"portable", &EncodeLineBy<ScanPath::kPortable>}};
+  if (ScanPathAvailable(ScanPath::kSse2)) encoders.push_back({"SSE2", &EncodeLineBy<ScanPath::kSse2>});
+  if (ScanPathAvailable(ScanPath::kAvx2)) encoders.push_back({"AVX2", &EncodeLineBy<ScanPath::kAvx2>});
+  if (ScanPathAvailable(ScanPath::kNeon)) encoders.push_back({"NEON", &EncodeLineBy<ScanPath::kNeon>});
+  return encoders;
+}

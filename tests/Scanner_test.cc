@@ -366,6 +366,34 @@ struct DecimalCase {
   int32_t value;
 };
 
+TEST(Scanner, ALineEncodedApartGivesWhatItGivesBeforeItsLineEnd) {
+  // A line encoded on its own, its CR LF written after it, must give the
+  // bytes of the line followed by CR LF: a plain-form escape cut short by the
+  // line's end is not accepted (the line end spoils it), whatever the path.
+  const std::string_view ends[] = {"\\u41", "\\u414", "\\u4142", "\\x7", "\\x7A", "\\x7AB", "U+4", "U+41",
+                                   "U+414", "U+", "\\u", "\\", "&#65", "&#x41", "\\u{41", "\\u{41}", "&#65;",
+                                   "\\u00E9\\u41", "\\U+41", "a\\u41"};
+  uint32_t seed = 3;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (const NamedEncoder& encoder : AvailableLineEncoders()) {
+    for (std::string_view end : ends) {
+      for (size_t lead = 0; lead < 70; lead += 1 + lead / 8) {
+        std::string line;
+        for (size_t i = 0; i < lead; ++i) line += "ab\\u00E9 \xE9&#66;"[next() % 13];
+        line += end;
+        for (bool hex : {false, true}) {
+          const std::string whole = Encode(line + "\r\n", hex, 4096, &EncodeTextScalar);
+          const std::string apart = Encode(line, hex, 4096, encoder.encode) + (hex ? "0D 0A " : "\r\n");
+          ASSERT_EQ(ToHex(apart), ToHex(whole)) << encoder.name << " " << ToHex(line) << " hex " << hex;
+        }
+      }
+    }
+  }
+}
+
 TEST(Scanner, DecimalReferenceValue) {
   const DecimalCase cases[] = {
       {"65", 65},         {"  65", 65},       {"+65", 65},        {"-65", -65},

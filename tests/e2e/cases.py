@@ -347,7 +347,15 @@ CASES = [
          run=run_while_a_writer_cuts_the_file),
     Case("report into a full non-blocking pipe", ["abc"], b"", b"Write error\r\nNo space left on device.\r\n\r\n",
          code=1, platforms=LINUX, run=run_report_into_full_nonblocking_pipe),
+    # Too little memory to map the file, and so to read it into memory of
+    # quillo's own.
     Case("out of memory while loading", ["@big.txt"], b"", b"Out of memory\r\nOut of memory.\r\n\r\n", code=1,
-         platforms=LINUX, files={"big.txt": b"\n" * (LIMIT - 1)}, preexec=limit_memory(16), sanitizers=False,
+         platforms=LINUX, files={"big.txt": b"\n" * (LIMIT - 1)}, preexec=limit_memory(6), sanitizers=False,
+         emulated=False),
+    # A file at the limit whose every line end is a lone LF doubles when its
+    # lines are joined; it is joined a window at a time, never whole, so room
+    # for the mapping and a little more is enough.
+    Case("file of lone LFs at the limit in little memory", ["@big.txt"], b"\r\n" * (LIMIT - 1),
+         platforms=LINUX, files={"big.txt": b"\n" * (LIMIT - 1)}, preexec=limit_memory(12), sanitizers=False,
          emulated=False),
 ]

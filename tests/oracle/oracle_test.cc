@@ -15,7 +15,7 @@
 #include "SrcLib/FastStrings/FastStrings.h"
 #include "SrcLib/uLib/uLib.h"
 #include "app/CommandLine.h"
-#include "app/LineJoin.h"
+#include "SrcLib/FastStrings/LineJoin.h"
 #include "encoder/Scanner.h"
 #include "encoder/Utf8.h"
 

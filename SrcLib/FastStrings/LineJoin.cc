@@ -1,4 +1,4 @@
-#include "app/LineJoin.h"
+#include "SrcLib/FastStrings/LineJoin.h"
 
 #include <cstdint>
 #include <cstring>
@@ -119,6 +119,117 @@ __attribute__((target("ssse3"))) void ExpandByShuffle(char* buffer, size_t& from
 
 void JoinLinesByShuffle(char* buffer, size_t& from, size_t& to) {
   if (ProcessorHasSsse3()) ExpandByShuffle(buffer, from, to);
+}
+
+// The search of FirstLoneLineEnd, from `at` (at least 1) while one byte past
+// the positions can be read, 64 positions a round and one branch for them:
+// a lone line end is a CR without an LF after it or an LF without a CR
+// before it. True with `at` on the first one; false with `at` where the rest
+// begins.
+inline __m128i LoneLineEnds(const char* p) {
+  const __m128i v = Load(p);
+  return _mm_or_si128(_mm_andnot_si128(Equal(Load(p + 1), '\n'), Equal(v, '\r')),
+                      _mm_andnot_si128(Equal(Load(p - 1), '\r'), Equal(v, '\n')));
+}
+
+bool FindLoneBySse2(const char* text, size_t size, size_t& at) {
+  for (; at + 65 <= size; at += 64) {
+    const __m128i a = LoneLineEnds(text + at), b = LoneLineEnds(text + at + 16);
+    const __m128i c = LoneLineEnds(text + at + 32), d = LoneLineEnds(text + at + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+    const uint64_t mask = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) |
+                          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b))) << 16 |
+                          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << 32 |
+                          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
+    at += static_cast<size_t>(__builtin_ctzll(mask));
+    return true;
+  }
+  return false;
+}
+
+__attribute__((target("avx2"))) inline __m256i LoadWide(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) inline __m256i LoneLineEndsWide(const char* p) {
+  const __m256i v = LoadWide(p);
+  const __m256i cr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
+  const __m256i lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
+  return _mm256_or_si256(_mm256_andnot_si256(_mm256_cmpeq_epi8(LoadWide(p + 1), _mm256_set1_epi8('\n')), cr),
+                         _mm256_andnot_si256(_mm256_cmpeq_epi8(LoadWide(p - 1), _mm256_set1_epi8('\r')), lf));
+}
+
+__attribute__((target("avx2"))) bool FindLoneWide(const char* text, size_t size, size_t& at) {
+  for (; at + 65 <= size; at += 64) {
+    const __m256i a = LoneLineEndsWide(text + at), b = LoneLineEndsWide(text + at + 32);
+    if (_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) continue;
+    const uint64_t mask = static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(a))) |
+                          static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(b))) << 32;
+    at += static_cast<size_t>(__builtin_ctzll(mask));
+    return true;
+  }
+  return false;
+}
+
+// The same expansion laid out for a forward join: the 8 + popcount(m) bytes
+// at the bottom of sixteen, source byte i at index i.
+constexpr ExpandTables MakeForwardTables() {
+  ExpandTables tables{};
+  for (int m = 0; m < 256; ++m) {
+    int slot = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (m & (1 << i)) {
+        tables.shuffle[m][slot] = 0x80;
+        tables.lineEnd[m][slot++] = '\r';
+        tables.shuffle[m][slot] = 0x80;
+        tables.lineEnd[m][slot++] = '\n';
+        ++tables.grown[m];
+      } else {
+        tables.keep[m][slot] = 0xFF;
+        tables.shuffle[m][slot++] = static_cast<unsigned char>(i);
+      }
+    }
+    while (slot < 16) tables.shuffle[m][slot++] = 0x80;
+  }
+  return tables;
+}
+constexpr ExpandTables kForward = MakeForwardTables();
+
+// The eight bytes in the low half of v with their lone line ends (mask m)
+// made CR LF, stored at `out`; returns the end of what they became. Stores
+// sixteen bytes.
+__attribute__((target("ssse3"))) inline char* PutExpanded(__m128i v, unsigned m, char* out) {
+  // The shuffle leaves zeros in the two slots of each lone line end.
+  const __m128i expanded =
+      _mm_or_si128(_mm_shuffle_epi8(v, LoadTable(kForward.shuffle[m])), LoadTable(kForward.lineEnd[m]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), expanded);
+  return out + 8 + kForward.grown[m];
+}
+
+// The bulk of JoinLinesForward: sixteen bytes a round while sixteen more can
+// be read past them (to see whether an LF follows a CR at the edge) and
+// sixteen written. Blocks without a line end are copied as they are.
+__attribute__((target("ssse3"))) void JoinForwardByShuffle(const char* text, size_t size, size_t& at, char*& out) {
+  unsigned previousIsCr = at > 0 && text[at - 1] == '\r';
+  while (at + 17 <= size) {
+    const __m128i v = Load(text + at);
+    const unsigned cr = static_cast<unsigned>(_mm_movemask_epi8(Equal(v, '\r')));
+    const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(Equal(v, '\n')));
+    if ((cr | lf) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+      out += 16;
+      at += 16;
+      previousIsCr = 0;
+      continue;
+    }
+    const unsigned nextIsLf = text[at + 16] == '\n';
+    // A CR is lone unless an LF follows; an LF unless a CR comes before.
+    const unsigned lone = ((cr & ~((lf >> 1) | (nextIsLf << 15))) | (lf & ~((cr << 1) | previousIsCr))) & 0xFFFF;
+    out = PutExpanded(v, lone & 0xFF, out);
+    out = PutExpanded(_mm_srli_si128(v, 8), lone >> 8, out);
+    previousIsCr = cr >> 15;
+    at += 16;
+  }
 }
 #else
 void JoinLinesByShuffle(char*, size_t&, size_t&) {}
@@ -265,6 +376,45 @@ void JoinLinesInPlace(char* buffer, size_t length, size_t joinedLength) {
   }
 }
 
+size_t FirstLoneLineEnd(const char* text, size_t size) {
+  if (size == 0) return 0;
+  // The first byte has none before it; from the second on, the wide steps see
+  // the bytes on either side of each position.
+  if (text[0] == '\n' || (text[0] == '\r' && !(size > 1 && text[1] == '\n'))) return 0;
+  size_t at = 1;
+#if QUILLO_VECTOR_JOIN
+  if (ProcessorHasAvx2() ? FindLoneWide(text, size, at) : FindLoneBySse2(text, size, at)) return at;
+#endif
+  for (; at < size; ++at) {
+    if (text[at] == '\n' && text[at - 1] != '\r') return at;
+    if (text[at] == '\r' && !(at + 1 < size && text[at + 1] == '\n')) return at;
+  }
+  return size;
+}
+
+char* JoinLinesForward(const char* text, size_t size, char* out) {
+  size_t at = 0;
+#if QUILLO_VECTOR_JOIN
+  if (ProcessorHasSsse3()) JoinForwardByShuffle(text, size, at, out);
+#endif
+  for (; at < size; ++at) {
+    const char c = text[at];
+    if (c == '\n' && !(at > 0 && text[at - 1] == '\r')) {
+      *out++ = '\r';
+    } else if (c == '\r' && !(at + 1 < size && text[at + 1] == '\n')) {
+      *out++ = '\r';
+      *out++ = '\n';
+      continue;
+    }
+    *out++ = c;
+  }
+  if (size > 0 && !IsLineEnd(text[size - 1])) {
+    *out++ = '\r';
+    *out++ = '\n';
+  }
+  return out;
+}
+
 std::string JoinLines(std::string_view raw) {
   const std::string_view text = raw.substr(0, LengthBeforeNul(raw));
   const size_t joined = JoinedLength(text);
@@ -272,4 +422,83 @@ std::string JoinLines(std::string_view raw) {
   std::memcpy(result.data(), text.data(), text.size());
   JoinLinesInPlace(result.data(), text.size(), joined);
   return result;
+}
+
+namespace {
+
+// Position of the first CR, LF or NUL in text[from, size), or size.
+size_t FindLineEndOrNul(const char* text, size_t from, size_t size) {
+  size_t end = size;
+  for (const char c : {'\n', '\r', '\0'}) {
+    const void* hit = std::memchr(text + from, c, end - from);
+    if (hit) end = static_cast<size_t>(static_cast<const char*>(hit) - text);
+  }
+  return end;
+}
+
+}  // namespace
+
+LinePieces::LinePieces(std::string_view raw, size_t window)
+    : raw_(raw), window_(window), buffer_(new char[2 * window + 32]) {}
+
+LinePiece LinePieces::Stretch(size_t start, size_t end) {
+  const std::string_view stretch = raw_.substr(start, end - start);
+  const size_t lone = FirstLoneLineEnd(stretch.data(), stretch.size());
+  if (lone == stretch.size()) {
+    // Every line end in it is CR LF already: the stretch is the text, and
+    // only a last line without a line end needs one.
+    return {stretch, !IsLineEnd(stretch.back())};
+  }
+  // The lines before the first lone line end are whole already.
+  char* buffer = buffer_.get();
+  std::memcpy(buffer, stretch.data(), lone);
+  const char* joinedEnd = JoinLinesForward(stretch.data() + lone, stretch.size() - lone, buffer + lone);
+  return {{buffer, static_cast<size_t>(joinedEnd - buffer)}, false};
+}
+
+bool LinePieces::Next(LinePiece* piece) {
+  const char* t = raw_.data();
+  const size_t size = raw_.size();
+  if (done_ || at_ >= size) return false;
+  const size_t start = at_;
+  size_t limit = std::min(size, start + window_);
+  if (const void* nul = std::memchr(t + start, '\0', limit - start)) {
+    limit = static_cast<size_t>(static_cast<const char*>(nul) - t);
+    done_ = true;
+  }
+  if (limit == start) return false;
+  if (done_ || limit == size) {
+    done_ = true;
+    *piece = Stretch(start, limit);
+    return true;
+  }
+  // Whole lines: up to the last line end in the window, a CR LF that the
+  // window's edge splits taken whole.
+  size_t end = limit;
+  while (end > start && !IsLineEnd(t[end - 1])) --end;
+  if (end > start) {
+    if (t[end - 1] == '\r' && end < size && t[end] == '\n') ++end;
+    at_ = end;
+    *piece = Stretch(start, end);
+    return true;
+  }
+  // A line longer than the window: viewed where it lies.
+  end = FindLineEndOrNul(t, limit, size);
+  if (end == size || t[end] == '\0') {
+    done_ = true;
+  } else {
+    at_ = end + (t[end] == '\r' && end + 1 < size && t[end + 1] == '\n' ? 2 : 1);
+  }
+  *piece = {raw_.substr(start, end - start), true};
+  return true;
+}
+
+std::string JoinPieces(LinePieces pieces) {
+  std::string text;
+  LinePiece piece;
+  while (pieces.Next(&piece)) {
+    text.append(piece.text);
+    if (piece.lineEndAfter) text.append("\r\n");
+  }
+  return text;
 }

@@ -1,0 +1,90 @@
+// The lines of an input file joined again, each followed by CR LF.
+// CR LF, a lone CR and a lone LF each end one line; a last line without a line
+// end still counts; the text stops at its first NUL.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Length of `text` up to its first NUL.
+size_t LengthBeforeNul(std::string_view text);
+
+// Length of `text` (which holds no NUL) once its lines are joined with CR LF.
+size_t JoinedLength(std::string_view text);
+
+// Measures a text as it is read, piece after piece, each while it is still in
+// the cache: where its first NUL is and how long it is once its lines are
+// joined. Equal to LengthBeforeNul and JoinedLength of the whole text, one
+// pass over each piece instead of two over all of it.
+class TextMeasure {
+ public:
+  // The next bytes of the text; nothing from its first NUL on counts.
+  void Add(std::string_view piece);
+  // Bytes before the first NUL.
+  size_t Length() const { return length_; }
+  // JoinedLength of those bytes.
+  size_t JoinedLength() const;
+
+ private:
+  size_t length_ = 0;
+  size_t lone_ = 0;  // lone CRs and LFs so far
+  char last_ = 0;    // the last byte counted
+  bool cut_ = false;  // a NUL was met
+};
+
+// Joins the lines of buffer[0..length) in place; `joinedLength` is
+// JoinedLength of those bytes and the buffer must have room for it.
+void JoinLinesInPlace(char* buffer, size_t length, size_t joinedLength);
+
+// Writes text[0, size) (which holds no NUL) with its lines joined at `out`,
+// front to back, and returns the end of what it wrote. `out` must have room
+// for 2 * size + 2 bytes and 16 more, and must not overlap the text.
+char* JoinLinesForward(const char* text, size_t size, char* out);
+
+// Position of the first lone CR or LF in text[0, size) (a CR at the very end
+// counts as lone), or size when every line end is CR LF.
+size_t FirstLoneLineEnd(const char* text, size_t size);
+
+// The loaded text made of `raw`: cut at the first NUL, lines joined with CR LF.
+std::string JoinLines(std::string_view raw);
+
+// A piece of a loaded text, as LinePieces gives it.
+struct LinePiece {
+  std::string_view text;
+  // The loaded text goes on with a CR LF that `text` does not hold: `text` is
+  // the rest of a line, viewed where it lies.
+  bool lineEndAfter = false;
+};
+
+// How many bytes of a file LinePieces takes at a time: stretches of whole
+// lines up to this long are joined in a buffer that stays in the cache.
+inline constexpr size_t kLineWindow = 64 * 1024;
+
+// The loaded text of a file's bytes (JoinLines of them) in pieces, one after
+// the other, without a copy of the whole: a stretch of whole lines is viewed
+// where it lies when each of its lines already ends in CR LF, and is joined
+// in a buffer of the walk's own otherwise; a line longer than the window is
+// viewed where it lies, its line end given apart. Pieces end at line ends,
+// which no escape can hold, so each piece can be encoded on its own.
+class LinePieces {
+ public:
+  explicit LinePieces(std::string_view raw, size_t window = kLineWindow);
+  // The next piece; false once the text is done.
+  bool Next(LinePiece* piece);
+
+ private:
+  // The piece made of raw_[start, end), which is the end of the text or ends
+  // with a line end.
+  LinePiece Stretch(size_t start, size_t end);
+
+  std::string_view raw_;
+  size_t window_;
+  size_t at_ = 0;  // where the next piece begins
+  bool done_ = false;
+  std::unique_ptr<char[]> buffer_;  // a joined stretch: 2 * (window_ + 1) + 2 bytes and slack
+};
+
+// The whole loaded text that `pieces` give, for tests and checks.
+std::string JoinPieces(LinePieces pieces);
