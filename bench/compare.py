@@ -2,8 +2,10 @@
 """Whole-process comparison: quillo against cat, iconv and one-liners.
 
 For every corpus (bench/corpora.py): check that quillo writes exactly what
-bench/reference.py expects (raw and -h), keep the peers whose output is the
-same bytes, then time them in interleaved rounds: every round runs every
+bench/reference.py expects (raw and -h), and that the reference's output is
+the text the escapes of a message corpus were made from, and is the same for an
+LF twin as for its CR LF corpus; keep the peers whose output is the same
+bytes, then time them in interleaved rounds: every round runs every
 command a few times (hyperfine, in an order that turns from round to round),
 so a busy moment of the machine falls on all commands alike. A ratio such as
 quillo / cat is the median of the per-round ratios, and a warning is printed
@@ -36,9 +38,13 @@ MIB = 1024 * 1024
 FULL_SIZE = 8 * MIB
 SCALING_SIZES = [64 * 1024, 1 * MIB, 8 * MIB]
 
-# Largest median ratio quillo @FILE / cat FILE (raw and -h) on each corpus.
-CAT_RATIO_GOAL = {"ascii": 1.5, "latin1": 1.5, "mixed": 2.5, "esc-u": 2.5, "esc-ref": 2.5, "adversarial": 2.5}
+# Largest median ratio quillo @FILE / cat FILE (raw and -h) on each corpus; an
+# LF twin has the goal of its CR LF corpus.
+CAT_RATIO_GOAL = {"ascii": 1.1, "latin1": 1.5, "mixed": 2.5, "esc-u": 2.5, "esc-ref": 2.5, "json-ascii": 2.5,
+                  "html-dec": 2.5, "html-hex": 2.5, "adversarial": 2.5}
 ADVERSARIAL_TO_PLAIN_GOAL = 1.3
+LF_TO_CRLF_GOAL = 1.10  # quillo on an LF twin / quillo on its CR LF corpus, raw and -h
+RSS_GOAL_KIB = 10 * 1024  # peak resident set on a file of 8 MiB
 # Per-round ratios whose interquartile range exceeds this share of their
 # median make the figure doubtful: the report says so.
 WIDE_SPREAD = 0.10
@@ -47,7 +53,8 @@ SCALING_GOAL = 10.0  # 8 MiB time / 1 MiB time
 
 def peer_commands(corpus: str):
     """(name, shell command with {f} for the file) of the converters whose
-    output should mean the same as quillo's on `corpus`."""
+    output should mean the same as quillo's on `corpus`. An LF twin has none:
+    quillo writes CR LF where the file has LF, and none of them does."""
     py = shlex.quote(sys.executable)
     iconv = [("iconv", "iconv -f ISO-8859-1 -t UTF-8 {f}")]
     u_re = (
@@ -62,18 +69,23 @@ def peer_commands(corpus: str):
     u_perl = r"s/\\u([0-9A-Fa-f]{4})/chr hex $1/ge"
     ref_perl = r"s/&#(?:[xX]([0-9A-Fa-f]+)|([0-9]+));/chr(defined $1 ? hex $1 : $2)/ge"
     # -X: no warnings about non-characters on stderr; -CO: UTF-8 out; -0777: whole file.
+    u_peers = [
+        ("python re.sub", f"{py} -c {shlex.quote(u_re)} {{f}}"),
+        ("python unicode_escape", f"{py} -c {shlex.quote(u_codec)} {{f}}"),
+        ("perl s///ge", f"perl -X -CO -0777 -pe {shlex.quote(u_perl)} {{f}}"),
+    ]
+    ref_peers = [
+        ("python re.sub", f"{py} -c {shlex.quote(ref_re)} {{f}}"),
+        ("perl s///ge", f"perl -X -CO -0777 -pe {shlex.quote(ref_perl)} {{f}}"),
+    ]
     return {
         "ascii": iconv,
         "latin1": iconv,
-        "esc-u": [
-            ("python re.sub", f"{py} -c {shlex.quote(u_re)} {{f}}"),
-            ("python unicode_escape", f"{py} -c {shlex.quote(u_codec)} {{f}}"),
-            ("perl s///ge", f"perl -X -CO -0777 -pe {shlex.quote(u_perl)} {{f}}"),
-        ],
-        "esc-ref": [
-            ("python re.sub", f"{py} -c {shlex.quote(ref_re)} {{f}}"),
-            ("perl s///ge", f"perl -X -CO -0777 -pe {shlex.quote(ref_perl)} {{f}}"),
-        ],
+        "esc-u": u_peers,
+        "json-ascii": u_peers,
+        "esc-ref": ref_peers,
+        "html-dec": ref_peers,
+        "html-hex": ref_peers,
     }.get(corpus, [])
 
 
@@ -104,15 +116,22 @@ def run_output(command: str) -> bytes:
     return done.stdout
 
 
-def write_corpora(folder: str, size: int, names) -> dict:
+def write_corpora(folder: str, size: int, names):
+    """Writes the corpora `names` and the CR LF twin of every LF one among
+    them, which is timed in the same rounds. Returns {name: path} and, for each
+    message corpus, {name: corpora.Corpus without its data}."""
     os.makedirs(folder, exist_ok=True)
-    files = {}
-    for name in names:
+    files, notes = {}, {}
+    twins = [corpora.crlf_twin(name) for name in names]
+    for name in list(names) + [twin for twin in twins if twin and twin not in names]:
+        corpus = corpora.build_corpus(name, size)
         path = os.path.join(folder, f"{name}.txt")
         with open(path, "wb") as f:
-            f.write(corpora.make_corpus(name, size))
+            f.write(corpus.data)
         files[name] = path
-    return files
+        if corpus.source:
+            notes[name] = corpus._replace(data=None)
+    return files, notes
 
 
 def check_quillo(quillo: str, name: str, path: str, hex_too: bool) -> bytes:
@@ -249,7 +268,7 @@ def main() -> int:
     parser.add_argument("--work", required=True, help="folder for corpora, outputs and raw hyperfine files")
     parser.add_argument("--results", required=True, help="folder for the report, summary and plots")
     parser.add_argument("--scaling", action="store_true", help="also time 64 KiB, 1 MiB and 8 MiB")
-    parser.add_argument("--corpora", default=",".join(corpora.CORPORA), help="comma-separated corpus names")
+    parser.add_argument("--corpora", default=",".join(corpora.NAMES), help="comma-separated corpus names")
     parser.add_argument("--label", help="what is measured, for the report (default: the commit of this tree)")
     parser.add_argument("--rounds", type=int, default=10, help="interleaved rounds of every command")
     parser.add_argument("--runs", type=int, default=5, help="runs of each command in a round")
@@ -259,9 +278,9 @@ def main() -> int:
 
     quillo = os.path.abspath(args.quillo)
     names = [n for n in args.corpora.split(",") if n]
-    unknown = [n for n in names if n not in corpora.CORPORA]
+    unknown = [n for n in names if n not in corpora.NAMES]
     if unknown:
-        parser.error(f"unknown corpus {unknown}; known: {', '.join(corpora.CORPORA)}")
+        parser.error(f"unknown corpus {unknown}; known: {', '.join(corpora.NAMES)}")
     os.makedirs(args.results, exist_ok=True)
     out_dir = os.path.join(args.work, "out")
     os.makedirs(out_dir, exist_ok=True)
@@ -271,7 +290,11 @@ def main() -> int:
         return 1
 
     log(f"making {len(names)} corpora of {FULL_SIZE} bytes")
-    files = write_corpora(os.path.join(args.work, str(FULL_SIZE)), FULL_SIZE, names)
+    try:
+        files, notes = write_corpora(os.path.join(args.work, str(FULL_SIZE)), FULL_SIZE, names)
+    except corpora.MissingCatalogues as missing:
+        log(missing)
+        return 1
     summary = {"machine": machine_description(), "settings": vars(args), "corpora": {}}
 
     for name in names:
@@ -279,14 +302,33 @@ def main() -> int:
         with open(path, "rb") as f:
             data = f.read()
         info = {
-            "description": corpora.CORPORA[name][1],
+            "description": corpora.describe(name),
             "bytes": len(data),
             "sha256": hashlib.sha256(data).hexdigest(),
             "high_bytes_percent": round(100 * sum(1 for b in data if b >= 0x80) / len(data), 1),
         }
-        log(f"== {name}: checking quillo's output against the reference")
+        twin = corpora.crlf_twin(name)
+        log(f"== {name} ({len(data)} bytes, sha256 {info['sha256']})")
+        if name in notes:
+            info["source"] = notes[name].source
+            log(f"   {corpora.message_corpora.summary(info['source'])}")
+        if twin:
+            # The loader ends every line with CR LF: an LF twin's loaded text,
+            # and so the expected output, is that of its CR LF corpus.
+            with open(files[twin], "rb") as f:
+                if reference.load(data) != reference.load(f.read()):
+                    log(f"WRONG CORPUS: the loaded text of {name} is not that of {twin}")
+                    return 1
+            log(f"   its loaded text is that of {twin}")
+        log("   checking quillo's output against the reference")
         want = check_quillo(quillo, name, path, hex_too=True)
         info["output_bytes"] = len(want)
+        if name in notes:
+            if want != notes[name].decoded:
+                log(f"WRONG REFERENCE: on {name} it differs from the text the escapes were made from\n"
+                    f"{describe_difference(want, notes[name].decoded)}")
+                return 1
+            log("   the reference's output is the text the escapes were made from")
 
         peers, dropped = [], []
         for peer, template in peer_commands(name):
@@ -311,9 +353,14 @@ def main() -> int:
             ("quillo -h", f"{q} -h @{f}"),
             ("cat", f"cat {f}"),
         ] + peers
-        if name == "adversarial" and "ascii" in files:
+        if twin:
+            # The CR LF corpus in the same rounds, for the ratio of the two.
+            crlf = shlex.quote(files[twin])
+            commands += [("quillo CR LF", f"{q} @{crlf}"), ("quillo -h CR LF", f"{q} -h @{crlf}")]
+        plain_name = "ascii" + (corpora.LF_SUFFIX if twin else "")
+        if (twin or name) == "adversarial" and plain_name in files:
             # The plain corpus in the same rounds, for the ratio of the two.
-            plain = shlex.quote(files["ascii"])
+            plain = shlex.quote(files[plain_name])
             commands += [("quillo plain", f"{q} @{plain}"), ("quillo -h plain", f"{q} -h @{plain}")]
         log(f"   timing {len(commands)} commands in {args.rounds} rounds, output to /dev/null")
         times = timed_rounds(commands, os.path.join(args.work, f"hyperfine-{name}"), args)
@@ -331,6 +378,9 @@ def main() -> int:
             "quillo -h / cat": round_ratio(times, "quillo -h", "cat"),
             "quillo > out / cat > out": round_ratio(times, "quillo > out", "cat > out"),
         }
+        if "quillo CR LF" in times:
+            info["ratios"]["quillo / quillo CR LF"] = round_ratio(times, "quillo", "quillo CR LF")
+            info["ratios"]["quillo -h / quillo -h CR LF"] = round_ratio(times, "quillo -h", "quillo -h CR LF")
         if "quillo plain" in times:
             info["ratios"]["quillo / quillo plain"] = round_ratio(times, "quillo", "quillo plain")
             info["ratios"]["quillo -h / quillo -h plain"] = round_ratio(times, "quillo -h", "quillo -h plain")
@@ -358,7 +408,7 @@ def main() -> int:
 
 
 def run_scaling(quillo: str, names, args) -> dict:
-    folders = {size: write_corpora(os.path.join(args.work, str(size)), size, names) for size in SCALING_SIZES}
+    folders = {size: write_corpora(os.path.join(args.work, str(size)), size, names)[0] for size in SCALING_SIZES}
     scaling = {}
     for name in names:
         log(f"== scaling {name}")
@@ -396,14 +446,32 @@ def write_report(summary: dict, results: str) -> None:
         " the lowest and highest round in brackets. Per corpus one set of rounds sends the output to /dev/null"
         " (quillo, quillo -h, cat, peers) and one writes a file (quillo > out, cat > out).",
         "",
-        "## Corpora (8 MiB each)",
+        "An -lf corpus is the text of its CR LF twin with LF line ends, one byte less a line. Its rounds also run"
+        " quillo on the twin, for the ratio of the two. The loader ends every line with CR LF, so quillo writes the"
+        " same output for both, and for an -lf file one byte a line more than cat; no peer writes that output.",
         "",
-        "| corpus | what | bytes 0x80-0xFF | output bytes | sha256 |",
-        "|---|---|---|---|---|",
+        "## Corpora (8 MiB each; an -lf twin one byte less a line)",
+        "",
+        "| corpus | what | bytes | bytes 0x80-0xFF | output bytes | sha256 |",
+        "|---|---|---|---|---|---|",
     ]
     for name, info in corpora_info.items():
-        lines.append(f"| {name} | {info['description']} | {info['high_bytes_percent']} % | {info['output_bytes']} |"
-                     f" `{info['sha256'][:16]}` |")
+        lines.append(f"| {name} | {info['description']} | {info['bytes']} | {info['high_bytes_percent']} % |"
+                     f" {info['output_bytes']} | `{info['sha256'][:16]}` |")
+    # An LF twin's messages are those of its CR LF corpus.
+    sources = {name: info["source"] for name, info in corpora_info.items()
+               if "source" in info and corpora.crlf_twin(name) not in corpora_info}
+    if sources:
+        lines += ["", "## Where the message corpora come from", "",
+                  "The msgstr (and msgid) texts of the gettext catalogues of this machine, read with Python's"
+                  " gettext.GNUTranslations; the files read, used and refused are listed in compare.json.", ""]
+        lines += [f"- {name}: {corpora.message_corpora.summary(source)}" for name, source in sources.items()]
+        source = next(iter(sources.values()))
+        domains = sorted({os.path.basename(path)[:-3] for path in source["files_used"]}, key=str.lower)
+        lines += ["", f"Catalogues used: {', '.join(domains)}."]
+        if source["files_skipped"]:
+            lines += ["", "Refused by the reader: "
+                      + "; ".join(f"{path} ({reason})" for path, reason in source["files_skipped"]) + "."]
 
     lines += [
         "",
@@ -451,17 +519,24 @@ def write_report(summary: dict, results: str) -> None:
 
     lines += ["", "## Goals", "", "| goal | corpus | measured | verdict |", "|---|---|---|---|"]
     for name, info in corpora_info.items():
-        limit = CAT_RATIO_GOAL[name]
+        limit = CAT_RATIO_GOAL[corpora.crlf_twin(name) or name]
         raw, hexed = info["ratios"]["quillo / cat"], info["ratios"]["quillo -h / cat"]
         lines.append(f"| at most {limit}x cat, raw and -h (> /dev/null) | {name} |"
                      f" {raw['median']:.2f}x, -h {hexed['median']:.2f}x |"
                      f" {verdict(max(raw['median'], hexed['median']) <= limit)} |")
-    ratios = corpora_info.get("adversarial", {}).get("ratios", {})
-    if "quillo / quillo plain" in ratios:
-        raw, hexed = ratios["quillo / quillo plain"], ratios["quillo -h / quillo -h plain"]
-        lines.append(f"| unclosed openers within {ADVERSARIAL_TO_PLAIN_GOAL}x of plain, raw and -h |"
-                     f" adversarial / ascii | {raw['median']:.2f}x, -h {hexed['median']:.2f}x |"
-                     f" {verdict(max(raw['median'], hexed['median']) <= ADVERSARIAL_TO_PLAIN_GOAL)} |")
+    for name, plain in (("adversarial", "ascii"), ("adversarial-lf", "ascii-lf")):
+        ratios = corpora_info.get(name, {}).get("ratios", {})
+        if "quillo / quillo plain" in ratios:
+            raw, hexed = ratios["quillo / quillo plain"], ratios["quillo -h / quillo -h plain"]
+            lines.append(f"| unclosed openers within {ADVERSARIAL_TO_PLAIN_GOAL}x of plain, raw and -h |"
+                         f" {name} / {plain} | {raw['median']:.2f}x, -h {hexed['median']:.2f}x |"
+                         f" {verdict(max(raw['median'], hexed['median']) <= ADVERSARIAL_TO_PLAIN_GOAL)} |")
+    for name, info in corpora_info.items():
+        if "quillo / quillo CR LF" in info["ratios"]:
+            raw, hexed = info["ratios"]["quillo / quillo CR LF"], info["ratios"]["quillo -h / quillo -h CR LF"]
+            lines.append(f"| LF time at most {LF_TO_CRLF_GOAL:.2f}x the CR LF time, raw and -h |"
+                         f" {name} / {corpora.crlf_twin(name)} | {spread(raw)}, -h {spread(hexed)} |"
+                         f" {verdict(max(raw['median'], hexed['median']) <= LF_TO_CRLF_GOAL)} |")
     for name, info in corpora_info.items():
         peer_time, peer = best_peer(info)
         if peer:
@@ -469,11 +544,10 @@ def write_report(summary: dict, results: str) -> None:
             lines.append(f"| faster than the fastest peer | {name} | quillo {ms(q)} ms, {peer} {ms(peer_time)} ms |"
                          f" {verdict(q < peer_time)} |")
     for name, info in corpora_info.items():
-        limit_kib = (3 * info["bytes"] + 2 * MIB) // 1024
         rss = info["rss_kib"]
         worst = max(rss["quillo"], rss["quillo -h"])
-        lines.append(f"| peak RSS at most 3x input + 2 MiB ({limit_kib} KiB) | {name} |"
-                     f" raw {rss['quillo']} KiB, -h {rss['quillo -h']} KiB | {verdict(worst <= limit_kib)} |")
+        lines.append(f"| peak RSS at most {RSS_GOAL_KIB // 1024} MiB ({RSS_GOAL_KIB} KiB) | {name} |"
+                     f" raw {rss['quillo']} KiB, -h {rss['quillo -h']} KiB | {verdict(worst <= RSS_GOAL_KIB)} |")
     scaling = summary.get("scaling")
     if scaling:
         for name, by_size in scaling.items():
@@ -534,6 +608,7 @@ set yrange [0.5:*]
 set style data histograms
 set style histogram clustered gap 1
 set style fill solid 0.8 border -1
+set xtics rotate by -30
 set grid ytics
 set key top left
 set datafile missing '?'

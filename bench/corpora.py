@@ -1,17 +1,29 @@
 #!/usr/bin/env python3
 """Deterministic input files for the whole-process comparison.
 
-Every corpus is made from a fixed seed, so the same name and size give the
-same bytes on every run (compare.py prints their SHA-256). Each file is exactly
-`size` bytes and ends with CR LF, so that quillo's loaded text is the file
-itself and `cat FILE` writes the same number of bytes that quillo reads.
+Every corpus of CORPORA is made from a fixed seed, so the same name and size
+give the same bytes on every run (compare.py prints their SHA-256). Each file
+is exactly `size` bytes and ends with CR LF, so that quillo's loaded text is the
+file itself and `cat FILE` writes the same number of bytes that quillo reads.
+The corpora of message_corpora.py (json-ascii, html-dec, html-hex) are real
+translated text from the machine's gettext catalogues, also `size` bytes in
+CR LF lines.
 
-    corpora.py DIR [SIZE]   writes DIR/<name>.txt for every corpus
+Every corpus NAME has a twin NAME-lf: the same text with each CR LF as LF, so
+one byte shorter a line. quillo's loaded text, and so its output, is the same
+for both, since the loader ends every line with CR LF; `cat` writes one byte
+less a line for the twin.
+
+    corpora.py DIR [SIZE] [NAME ...]   writes DIR/<name>.txt for each NAME
+                                       (default: those of CORPORA)
 """
 
+import collections
 import os
 import random
 import sys
+
+import message_corpora
 
 MIB = 1024 * 1024
 
@@ -161,8 +173,8 @@ CORPORA = {
 }
 
 
-def make_corpus(name: str, size: int) -> bytes:
-    """Exactly `size` bytes of corpus `name`, ending with CR LF."""
+def synthetic_corpus(name: str, size: int) -> bytes:
+    """Exactly `size` bytes of corpus `name` of CORPORA, ending with CR LF."""
     seed = int.from_bytes(name.encode(), "big") ^ 0x5155494C4C4F
     data = CORPORA[name][0](random.Random(seed), size + 256)
     cut = bytearray(data[: size - 2])
@@ -171,16 +183,73 @@ def make_corpus(name: str, size: int) -> bytes:
     return bytes(cut) + b"\r\n"
 
 
+LF_SUFFIX = "-lf"
+BASE_NAMES = list(CORPORA) + list(message_corpora.CORPORA)
+# Each corpus followed by its LF twin.
+NAMES = [name for base in BASE_NAMES for name in (base, base + LF_SUFFIX)]
+
+# data: the file's bytes. decoded: for a message corpus, the UTF-8 its escapes
+# stand for in CR LF lines (what quillo writes), else None. source: for a
+# message corpus, the catalogues and messages it was made of, else None.
+Corpus = collections.namedtuple("Corpus", "data decoded source")
+MissingCatalogues = message_corpora.MissingCatalogues
+
+
+def crlf_twin(name: str):
+    """The CR LF corpus whose LF twin `name` is, or None."""
+    return name[: -len(LF_SUFFIX)] if name.endswith(LF_SUFFIX) else None
+
+
+def describe(name: str) -> str:
+    twin = crlf_twin(name)
+    if twin:
+        return f"{twin} with LF instead of CR LF"
+    return CORPORA[name][1] if name in CORPORA else message_corpora.CORPORA[name][0]
+
+
+def build_corpus(name: str, size: int) -> Corpus:
+    """Corpus `name` of NAMES: `size` bytes ending with CR LF, or the LF twin
+    of such a corpus."""
+    twin = crlf_twin(name)
+    if twin:
+        corpus = build_corpus(twin, size)
+        data = corpus.data.replace(b"\r\n", b"\n")
+        if b"\r" in data:
+            # A lone CR would end a line of its own: the twins would differ.
+            raise ValueError(f"{twin} holds a CR that is not part of a CR LF")
+        return corpus._replace(data=data)
+    if name in message_corpora.CORPORA:
+        return Corpus(*message_corpora.make(name, size))
+    return Corpus(synthetic_corpus(name, size), None, None)
+
+
+def make_corpus(name: str, size: int) -> bytes:
+    """The bytes of corpus `name` of NAMES (see build_corpus)."""
+    return build_corpus(name, size).data
+
+
 def main(argv) -> int:
-    if len(argv) not in (2, 3) or argv[1].startswith("-"):
+    if len(argv) < 2 or argv[1].startswith("-"):
         # Also for -h and --help, which would otherwise become a folder name.
         print(__doc__, file=sys.stderr)
         return 0 if argv[1:2] in (["-h"], ["--help"]) else 2
-    size = int(argv[2]) if len(argv) == 3 else 8 * MIB
+    size = int(argv[2]) if len(argv) >= 3 else 8 * MIB
+    names = argv[3:] or list(CORPORA)
+    unknown = [name for name in names if name not in NAMES]
+    if unknown:
+        print(f"unknown corpus {', '.join(unknown)}; known: {', '.join(NAMES)}", file=sys.stderr)
+        return 2
     os.makedirs(argv[1], exist_ok=True)
-    for name in CORPORA:
+    for name in names:
+        try:
+            corpus = build_corpus(name, size)
+        except MissingCatalogues as missing:
+            print(missing, file=sys.stderr)
+            return 1
         with open(os.path.join(argv[1], f"{name}.txt"), "wb") as f:
-            f.write(make_corpus(name, size))
+            f.write(corpus.data)
+        if corpus.source:
+            print(f"{name}: {message_corpora.summary(corpus.source)}")
     return 0
 
 

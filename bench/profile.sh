@@ -4,9 +4,10 @@
 #   bench/profile.sh CORPUS [quillo options such as -h]
 #
 # CORPUS is a name from bench/corpora.py (ascii, latin1, mixed, esc-u, esc-ref,
-# adversarial). Profiles $QUILLO, by default the release build that
-# bench/compare.sh makes (build/bench-release/quillo), over 10 runs with the
-# output going to /dev/null, and prints the symbols that hold the samples.
+# adversarial, json-ascii, html-dec, html-hex, each also with -lf). Profiles
+# $QUILLO, by default the release build that bench/compare.sh makes
+# (build/bench-release/quillo), over 10 runs with the output going to
+# /dev/null, and prints the symbols that hold the samples.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus=${1:?usage: bench/profile.sh CORPUS [quillo options]}
@@ -17,9 +18,8 @@ file=$folder/$corpus.txt
 if [ ! -f "$file" ]; then
   python=python3
   [ -x /usr/bin/python3 ] && python=/usr/bin/python3
-  "$python" bench/corpora.py "$folder"
+  "$python" bench/corpora.py "$folder" 8388608 "$corpus"
 fi
-[ -f "$file" ] || { echo "no corpus named $corpus" >&2; exit 1; }
 
 # Hardware counters are often missing in virtual machines; the timer still samples.
 event=cycles
