@@ -1,7 +1,8 @@
 // The loader's work on a text it has read: the NUL cut and the re-joining of
 // lines with CR LF, in place, on 8 MiB of text. Each iteration starts again
-// from the text as read (the copy back is not timed). Throughput is in bytes
-// of input.
+// from the text as read (the copy back is not timed). And the same for a
+// mapped file, a window at a time (LinePieces), as the encoder walks it.
+// Throughput is in bytes of input.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -73,6 +74,20 @@ void BM_JoinLinesInPlace(benchmark::State& state, BenchCorpus corpus) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// A mapped file's walk: the pieces of its loaded text, each stretch whose
+// lines are not all CR LF joined in the walk's buffer.
+void BM_LinePieces(benchmark::State& state, BenchCorpus corpus) {
+  const std::string& text = BenchCorpusText(corpus);
+  for (auto _ : state) {
+    LinePieces pieces(text);
+    LinePiece piece;
+    size_t length = 0;
+    while (pieces.Next(&piece)) length += piece.text.size() + (piece.lineEndAfter ? 2 : 0);
+    benchmark::DoNotOptimize(length);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 // The benchmarks that copy the text back between iterations run a fixed
 // number of them: where the timed work is next to nothing (text that already
 // has CR LF line ends needs no re-joining), the library would otherwise raise
@@ -84,10 +99,12 @@ constexpr benchmark::IterationCount kCopyingIterations = 200;
   BENCHMARK_CAPTURE(BM_LengthBeforeNul, name, corpus)->Unit(benchmark::kMillisecond);                      \
   BENCHMARK_CAPTURE(BM_JoinedLength, name, corpus)->Unit(benchmark::kMillisecond);                         \
   BENCHMARK_CAPTURE(BM_TextMeasure, name, corpus)->Unit(benchmark::kMillisecond);                          \
-  BENCHMARK_CAPTURE(BM_JoinLinesInPlace, name, corpus)->Unit(benchmark::kMillisecond)->Iterations(kCopyingIterations)
+  BENCHMARK_CAPTURE(BM_JoinLinesInPlace, name, corpus)->Unit(benchmark::kMillisecond)->Iterations(kCopyingIterations); \
+  BENCHMARK_CAPTURE(BM_LinePieces, name, corpus)->Unit(benchmark::kMillisecond)
 
 QUILLO_JOIN_BENCH(ShortLinesLf, BenchCorpus::kShortLinesLf);
 QUILLO_JOIN_BENCH(ShortLinesCrLf, BenchCorpus::kShortLinesCrLf);
 QUILLO_JOIN_BENCH(ProseLinesLf, BenchCorpus::kProseLinesLf);
+BENCHMARK_CAPTURE(BM_LinePieces, ProseLinesCrLf, BenchCorpus::kPlainAscii)->Unit(benchmark::kMillisecond);
 
 }  // namespace
