@@ -76,11 +76,7 @@ TEST(LineJoin, InPlaceMatchesAFreshCopyOnLongMixedText) {
 TEST(LineJoin, RandomLineEndsAtEveryOffset) {
   // Short texts dense with line ends, so that every way a CR LF can fall on
   // the edges of the fill's blocks occurs.
-  uint32_t seed = 99;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 8;
-  };
+  TestRandom next(99);
   for (int round = 0; round < 20000; ++round) {
     std::string raw(next() % 90, 'a');
     for (char& c : raw) c = "a\r\n\r\n"[next() % 5];
@@ -101,11 +97,7 @@ TEST(LineJoin, RandomLineEndsAtEveryOffset) {
 TEST(LineJoin, MeasureOfPiecesMatchesTheWholeText) {
   // Long enough for the wide count's groups of blocks, a NUL before, in and
   // after them, and pieces cut anywhere, between a CR and its LF too.
-  uint32_t seed = 7;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 8;
-  };
+  TestRandom next(7);
   const size_t nulAt[] = {std::string::npos, 0, 5, 100, 8159, 8160, 8191, 8192, 16321, 19999};
   for (size_t nul : nulAt) {
     for (int round = 0; round < 40; ++round) {
@@ -134,11 +126,7 @@ TEST(LineJoin, PiecesMakeTheJoinedTextWhateverTheWindow) {
   // Windows from one byte on, so that lines longer than the window (viewed
   // where they lie), a CR LF split by the window's edge, a NUL anywhere and a
   // last line with and without its line end all occur.
-  uint32_t seed = 11;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 8;
-  };
+  TestRandom next(11);
   for (int round = 0; round < 3000; ++round) {
     std::string raw(next() % 200, 'a');
     const int kinds = 3 + round % 4;  // some texts without NUL, some with

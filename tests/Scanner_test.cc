@@ -128,11 +128,7 @@ TEST(Scanner, VectorAndScalarPathsGiveTheSameBytes) {
   const char* pieces[] = {"\\u", "\\x", "U+", "&#", "{", "}", "[", "]", ";", "x", "X", "0", "7",
                           "F", "a", "41", "263A", " ", "+", "-", "$", "\xE9", "\xFF", "U", "\\",
                           "&", "#", "\r\n", "zz", "10FFFF", "2147483647"};
-  uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 8;
-  };
+  TestRandom next(12345);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     const size_t count = next() % (round % 10 == 0 ? 400 : 60);
@@ -373,11 +369,7 @@ TEST(Scanner, ALineEncodedApartGivesWhatItGivesBeforeItsLineEnd) {
   const std::string_view ends[] = {"\\u41", "\\u414", "\\u4142", "\\x7", "\\x7A", "\\x7AB", "U+4", "U+41",
                                    "U+414", "U+", "\\u", "\\", "&#65", "&#x41", "\\u{41", "\\u{41}", "&#65;",
                                    "\\u00E9\\u41", "\\U+41", "a\\u41"};
-  uint32_t seed = 3;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 8;
-  };
+  TestRandom next(3);
   for (const NamedEncoder& encoder : AvailableLineEncoders()) {
     for (std::string_view end : ends) {
       for (size_t lead = 0; lead < 70; lead += 1 + lead / 8) {

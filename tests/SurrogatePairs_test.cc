@@ -126,11 +126,7 @@ TEST(SurrogatePairs, RandomTextsAgainstTheReferenceScan) {
                           "\\u{}",   "\\u",     "&#",      "\\uD7FF", "\\uE000",  " ",        "a",        "E",
                           "D",       "\xED",    "\xA0",    "\xB8",    "\r\n",     "}",        ";"};
   const auto encoders = JoiningEncoders();
-  uint32_t seed = 2026;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 8;
-  };
+  TestRandom next(2026);
   for (int round = 0; round < 2000; ++round) {
     std::string text;
     const size_t count = next() % (round % 10 == 0 ? 300 : 40);

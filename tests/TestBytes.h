@@ -1,6 +1,7 @@
 // Byte helpers for tests: expected bytes written as hex pairs, failures printed as hex.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -36,3 +37,17 @@ inline std::string HexPairs(std::string_view bytes) {
   }
   return text;
 }
+
+// A small generator for random test texts that are the same on every run:
+// next() gives 24 random bits.
+class TestRandom {
+ public:
+  explicit TestRandom(uint32_t seed) : seed_(seed) {}
+  uint32_t operator()() {
+    seed_ = seed_ * 1103515245u + 12345u;
+    return seed_ >> 8;
+  }
+
+ private:
+  uint32_t seed_;
+};
