@@ -75,11 +75,14 @@ TEST(LineJoin, InPlaceMatchesAFreshCopyOnLongMixedText) {
 
 TEST(LineJoin, RandomLineEndsAtEveryOffset) {
   // Short texts dense with line ends, so that every way a CR LF can fall on
-  // the edges of the fill's blocks occurs.
+  // the edges of the fill's blocks occurs, in place and front to back.
   TestRandom next(99);
   for (int round = 0; round < 20000; ++round) {
-    std::string raw(next() % 90, 'a');
-    for (char& c : raw) c = "a\r\n\r\n"[next() % 5];
+    // Every fourth text longer and with line ends far apart (runs longer
+    // than the forward join copies in one go).
+    const bool sparse = round % 4 == 0;
+    std::string raw(next() % (sparse ? 600 : 90), 'a');
+    for (char& c : raw) c = sparse ? (next() % 50 == 0 ? "\r\n"[next() % 2] : 'a') : "a\r\n\r\n"[next() % 5];
     ASSERT_EQ(ToHex(JoinLines(raw)), ToHex(JoinedByLines(raw))) << ToHex(raw);
     std::string forward(2 * raw.size() + 18, '\0');
     forward.resize(static_cast<size_t>(JoinLinesForward(raw.data(), raw.size(), forward.data()) - forward.data()));

@@ -171,66 +171,6 @@ __attribute__((target("avx2"))) bool FindLoneWide(const char* text, size_t size,
   return false;
 }
 
-// The same expansion laid out for a forward join: the 8 + popcount(m) bytes
-// at the bottom of sixteen, source byte i at index i.
-constexpr ExpandTables MakeForwardTables() {
-  ExpandTables tables{};
-  for (int m = 0; m < 256; ++m) {
-    int slot = 0;
-    for (int i = 0; i < 8; ++i) {
-      if (m & (1 << i)) {
-        tables.shuffle[m][slot] = 0x80;
-        tables.lineEnd[m][slot++] = '\r';
-        tables.shuffle[m][slot] = 0x80;
-        tables.lineEnd[m][slot++] = '\n';
-        ++tables.grown[m];
-      } else {
-        tables.keep[m][slot] = 0xFF;
-        tables.shuffle[m][slot++] = static_cast<unsigned char>(i);
-      }
-    }
-    while (slot < 16) tables.shuffle[m][slot++] = 0x80;
-  }
-  return tables;
-}
-constexpr ExpandTables kForward = MakeForwardTables();
-
-// The eight bytes in the low half of v with their lone line ends (mask m)
-// made CR LF, stored at `out`; returns the end of what they became. Stores
-// sixteen bytes.
-__attribute__((target("ssse3"))) inline char* PutExpanded(__m128i v, unsigned m, char* out) {
-  // The shuffle leaves zeros in the two slots of each lone line end.
-  const __m128i expanded =
-      _mm_or_si128(_mm_shuffle_epi8(v, LoadTable(kForward.shuffle[m])), LoadTable(kForward.lineEnd[m]));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), expanded);
-  return out + 8 + kForward.grown[m];
-}
-
-// The bulk of JoinLinesForward: sixteen bytes a round while sixteen more can
-// be read past them (to see whether an LF follows a CR at the edge) and
-// sixteen written. Blocks without a line end are copied as they are.
-__attribute__((target("ssse3"))) void JoinForwardByShuffle(const char* text, size_t size, size_t& at, char*& out) {
-  unsigned previousIsCr = at > 0 && text[at - 1] == '\r';
-  while (at + 17 <= size) {
-    const __m128i v = Load(text + at);
-    const unsigned cr = static_cast<unsigned>(_mm_movemask_epi8(Equal(v, '\r')));
-    const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(Equal(v, '\n')));
-    if ((cr | lf) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-      out += 16;
-      at += 16;
-      previousIsCr = 0;
-      continue;
-    }
-    const unsigned nextIsLf = text[at + 16] == '\n';
-    // A CR is lone unless an LF follows; an LF unless a CR comes before.
-    const unsigned lone = ((cr & ~((lf >> 1) | (nextIsLf << 15))) | (lf & ~((cr << 1) | previousIsCr))) & 0xFFFF;
-    out = PutExpanded(v, lone & 0xFF, out);
-    out = PutExpanded(_mm_srli_si128(v, 8), lone >> 8, out);
-    previousIsCr = cr >> 15;
-    at += 16;
-  }
-}
 #else
 void JoinLinesByShuffle(char*, size_t&, size_t&) {}
 #endif
@@ -392,10 +332,89 @@ size_t FirstLoneLineEnd(const char* text, size_t size) {
   return size;
 }
 
+#if QUILLO_VECTOR_JOIN
+namespace {
+
+// The lone line ends among text[at, at + 64) as bits, bit i for at + i; reads
+// one byte on either side.
+inline uint64_t LoneMask64(const char* text, size_t at) {
+  uint64_t mask = 0;
+  for (int i = 3; i >= 0; --i) {
+    mask = mask << 16 | static_cast<unsigned>(_mm_movemask_epi8(LoneLineEnds(text + at + 16 * i)));
+  }
+  return mask;
+}
+
+__attribute__((target("avx2"))) inline uint64_t LoneMask64Wide(const char* text, size_t at) {
+  return static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(LoneLineEndsWide(text + at)))) |
+         static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(LoneLineEndsWide(text + at + 32)))) << 32;
+}
+
+// Copies n bytes, from a text that can be read 64 bytes past their start
+// into room for 64 bytes: a run of up to 64 bytes (most lines) in four
+// stores whatever its length, without a branch on it.
+inline void CopyRun(char* out, const char* from, size_t n) {
+  if (n > 64) {
+    std::memcpy(out, from, n);
+    return;
+  }
+  for (int i = 0; i < 4; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), Load(from + 16 * i));
+}
+
+// The bulk of JoinLinesForward, from `at` (at least 1; `from` is where the
+// bytes not yet written begin) while 128 bytes can be read from `at` on: the
+// bytes between two lone line ends are copied as they are, a CR LF among
+// them included, and each lone line end becomes CR LF. The work goes by lines
+// rather than by bytes, and no table is looked up.
+template <typename LoneMask>
+__attribute__((always_inline)) inline void JoinByRuns(const char* text, size_t size, size_t& at, size_t& from,
+                                                      char*& out, LoneMask loneMask) {
+  for (; at + 128 <= size; at += 64) {
+    uint64_t mask = loneMask(text, at);
+    while (mask != 0) {
+      const size_t end = at + static_cast<size_t>(__builtin_ctzll(mask));
+      mask &= mask - 1;
+      CopyRun(out, text + from, end - from);
+      out += end - from;
+      std::memcpy(out, "\r\n", 2);
+      out += 2;
+      from = end + 1;
+    }
+  }
+}
+
+void JoinByRunsSse2(const char* text, size_t size, size_t& at, size_t& from, char*& out) {
+  JoinByRuns(text, size, at, from, out, LoneMask64);
+}
+
+__attribute__((target("avx2"))) void JoinByRunsAvx2(const char* text, size_t size, size_t& at, size_t& from,
+                                                    char*& out) {
+  JoinByRuns(text, size, at, from, out, [](const char* t, size_t i) { return LoneMask64Wide(t, i); });
+}
+
+}  // namespace
+#endif
+
 char* JoinLinesForward(const char* text, size_t size, char* out) {
   size_t at = 0;
 #if QUILLO_VECTOR_JOIN
-  if (ProcessorHasSsse3()) JoinForwardByShuffle(text, size, at, out);
+  if (size > 0) {
+    // The first byte, which has none before it, on its own.
+    size_t from = 0;
+    if (text[0] == '\n' || (text[0] == '\r' && !(size > 1 && text[1] == '\n'))) {
+      std::memcpy(out, "\r\n", 2);
+      out += 2;
+      from = 1;
+    }
+    at = 1;
+    if (ProcessorHasAvx2()) {
+      JoinByRunsAvx2(text, size, at, from, out);
+    } else {
+      JoinByRunsSse2(text, size, at, from, out);
+    }
+    std::memcpy(out, text + from, at - from);
+    out += at - from;
+  }
 #endif
   for (; at < size; ++at) {
     const char c = text[at];
