@@ -345,6 +345,11 @@ CASES = [
     Case("file cut short by a writer while its text is written", ["@big.txt"],
          b"\xc3\xa9" * (LIMIT - 2) + b"\r\n", platforms=LINUX, files={"big.txt": b"\xe9" * (LIMIT - 2) + b"\r\n"},
          run=run_while_a_writer_cuts_the_file),
+    # The same with LF lines, whose lines are joined from the mapping as the
+    # text is written: the copy made for the writer keeps them too.
+    Case("file of LF lines cut short by a writer while its text is written", ["@big.txt"],
+         (b"\xc3\xa9" * 99 + b"\r\n") * (LIMIT // 100), platforms=LINUX,
+         files={"big.txt": (b"\xe9" * 99 + b"\n") * (LIMIT // 100)}, run=run_while_a_writer_cuts_the_file),
     Case("report into a full non-blocking pipe", ["abc"], b"", b"Write error\r\nNo space left on device.\r\n\r\n",
          code=1, platforms=LINUX, run=run_report_into_full_nonblocking_pipe),
     # Too little memory to map the file, and so to read it into memory of
