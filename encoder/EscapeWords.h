@@ -113,7 +113,11 @@ inline bool ReadShortReference(const unsigned char* p, uint32_t* codePoint, size
   if (p[0] != '&' || p[1] != '#') return false;
   const bool hexForm = (p[2] | 0x20) == 'x';
   unsigned count;
-  if (!ReadDigitsToCloser(Load64(p + 2 + hexForm), ';', hexForm, codePoint, &count)) return false;
+  // One kind of digit at a time: a page of references is nearly always of
+  // one kind, so the branch is taken the same way time after time.
+  const bool read = hexForm ? ReadDigitsToCloser(Load64(p + 3), ';', true, codePoint, &count)
+                            : ReadDigitsToCloser(Load64(p + 2), ';', false, codePoint, &count);
+  if (!read) return false;
   *length = 3 + hexForm + count;
   return true;
 }
