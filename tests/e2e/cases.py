@@ -6,6 +6,7 @@ import dataclasses
 import errno
 import os
 import resource
+import select
 import socket
 import subprocess
 import threading
@@ -201,7 +202,12 @@ def run_while_a_writer_cuts_the_file(context, command):
     process = subprocess.Popen(command, cwd=context.folder, stdin=subprocess.DEVNULL,
                                stdout=writer, stderr=subprocess.PIPE)
     os.close(writer)
-    time.sleep(0.3)  # quillo now waits on the full pipe
+    # Output in the pipe means the text is loaded; quillo then fills the pipe
+    # and waits. (A fixed pause was too short for an emulated quillo on a busy
+    # machine: the file was cut before it was opened.)
+    readable, _, _ = select.select([reader], [], [], TIMEOUT)
+    assert readable, "quillo wrote nothing"
+    time.sleep(0.1)
     started = time.monotonic()
     with open(os.path.join(context.folder, "big.txt"), "wb") as cut:
         cut.write(b"cut")
