@@ -45,7 +45,7 @@ def rounds(commands, args, work):
                 "--export-json", result]
         for name, command in turned:
             argv += ["-n", name, command]
-        subprocess.run(argv, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(result) as f:
             per_round.append({x["command"]: x["median"] for x in json.load(f)["results"]})
     return per_round

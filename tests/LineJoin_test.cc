@@ -87,13 +87,17 @@ TEST(LineJoin, RandomLineEndsAtEveryOffset) {
     std::string forward(2 * raw.size() + 18, '\0');
     forward.resize(static_cast<size_t>(JoinLinesForward(raw.data(), raw.size(), forward.data()) - forward.data()));
     ASSERT_EQ(ToHex(forward), ToHex(JoinedByLines(raw))) << ToHex(raw);
-    // The first line end that is not a CR directly followed by an LF.
+    // The first line end that is not a CR directly followed by an LF, or a
+    // NUL put in at a random place.
+    std::string withNul = raw;
+    if (!withNul.empty() && round % 3 == 0) withNul[next() % withNul.size()] = '\0';
     size_t lone = 0;
-    while (lone < raw.size() && !(raw[lone] == '\n' && (lone == 0 || raw[lone - 1] != '\r')) &&
-           !(raw[lone] == '\r' && (lone + 1 == raw.size() || raw[lone + 1] != '\n'))) {
+    while (lone < withNul.size() && withNul[lone] != '\0' &&
+           !(withNul[lone] == '\n' && (lone == 0 || withNul[lone - 1] != '\r')) &&
+           !(withNul[lone] == '\r' && (lone + 1 == withNul.size() || withNul[lone + 1] != '\n'))) {
       ++lone;
     }
-    ASSERT_EQ(FirstLoneLineEnd(raw.data(), raw.size()), lone) << ToHex(raw);
+    ASSERT_EQ(FirstLoneLineEndOrNul(withNul.data(), withNul.size()), lone) << ToHex(withNul);
   }
 }
 

@@ -121,21 +121,23 @@ void JoinLinesByShuffle(char* buffer, size_t& from, size_t& to) {
   if (ProcessorHasSsse3()) ExpandByShuffle(buffer, from, to);
 }
 
-// The search of FirstLoneLineEnd, from `at` (at least 1) while one byte past
-// the positions can be read, 64 positions a round and one branch for them:
-// a lone line end is a CR without an LF after it or an LF without a CR
-// before it. True with `at` on the first one; false with `at` where the rest
-// begins.
+// The search of FirstLoneLineEndOrNul, from `at` (at least 1) while one byte
+// past the positions can be read, 64 positions a round and one branch for
+// them: a lone line end is a CR without an LF after it or an LF without a CR
+// before it. True with `at` on the first one or the first NUL; false with
+// `at` where the rest begins.
 inline __m128i LoneLineEnds(const char* p) {
   const __m128i v = Load(p);
   return _mm_or_si128(_mm_andnot_si128(Equal(Load(p + 1), '\n'), Equal(v, '\r')),
                       _mm_andnot_si128(Equal(Load(p - 1), '\r'), Equal(v, '\n')));
 }
 
+inline __m128i LoneLineEndsOrNul(const char* p) { return _mm_or_si128(LoneLineEnds(p), Equal(Load(p), '\0')); }
+
 bool FindLoneBySse2(const char* text, size_t size, size_t& at) {
   for (; at + 65 <= size; at += 64) {
-    const __m128i a = LoneLineEnds(text + at), b = LoneLineEnds(text + at + 16);
-    const __m128i c = LoneLineEnds(text + at + 32), d = LoneLineEnds(text + at + 48);
+    const __m128i a = LoneLineEndsOrNul(text + at), b = LoneLineEndsOrNul(text + at + 16);
+    const __m128i c = LoneLineEndsOrNul(text + at + 32), d = LoneLineEndsOrNul(text + at + 48);
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
     const uint64_t mask = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) |
                           static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b))) << 16 |
@@ -159,9 +161,13 @@ __attribute__((target("avx2"))) inline __m256i LoneLineEndsWide(const char* p) {
                          _mm256_andnot_si256(_mm256_cmpeq_epi8(LoadWide(p - 1), _mm256_set1_epi8('\r')), lf));
 }
 
+__attribute__((target("avx2"))) inline __m256i LoneLineEndsOrNulWide(const char* p) {
+  return _mm256_or_si256(LoneLineEndsWide(p), _mm256_cmpeq_epi8(LoadWide(p), _mm256_setzero_si256()));
+}
+
 __attribute__((target("avx2"))) bool FindLoneWide(const char* text, size_t size, size_t& at) {
   for (; at + 65 <= size; at += 64) {
-    const __m256i a = LoneLineEndsWide(text + at), b = LoneLineEndsWide(text + at + 32);
+    const __m256i a = LoneLineEndsOrNulWide(text + at), b = LoneLineEndsOrNulWide(text + at + 32);
     if (_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) continue;
     const uint64_t mask = static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(a))) |
                           static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(b))) << 32;
@@ -316,16 +322,17 @@ void JoinLinesInPlace(char* buffer, size_t length, size_t joinedLength) {
   }
 }
 
-size_t FirstLoneLineEnd(const char* text, size_t size) {
+size_t FirstLoneLineEndOrNul(const char* text, size_t size) {
   if (size == 0) return 0;
   // The first byte has none before it; from the second on, the wide steps see
   // the bytes on either side of each position.
-  if (text[0] == '\n' || (text[0] == '\r' && !(size > 1 && text[1] == '\n'))) return 0;
+  if (text[0] == '\n' || text[0] == '\0' || (text[0] == '\r' && !(size > 1 && text[1] == '\n'))) return 0;
   size_t at = 1;
 #if QUILLO_VECTOR_JOIN
   if (ProcessorHasAvx2() ? FindLoneWide(text, size, at) : FindLoneBySse2(text, size, at)) return at;
 #endif
   for (; at < size; ++at) {
+    if (text[at] == '\0') return at;
     if (text[at] == '\n' && text[at - 1] != '\r') return at;
     if (text[at] == '\r' && !(at + 1 < size && text[at + 1] == '\n')) return at;
   }
@@ -445,8 +452,25 @@ std::string JoinLines(std::string_view raw) {
 
 namespace {
 
-// Position of the first CR, LF or NUL in text[from, size), or size.
+// Position of the first CR, LF or NUL in text[from, size), or size: the end
+// of a line longer than the window, searched in one pass.
 size_t FindLineEndOrNul(const char* text, size_t from, size_t size) {
+#if QUILLO_VECTOR_JOIN
+  auto stops = [](const char* p) {
+    const __m128i v = Load(p);
+    return _mm_or_si128(_mm_or_si128(Equal(v, '\r'), Equal(v, '\n')), Equal(v, '\0'));
+  };
+  for (; from + 64 <= size; from += 64) {
+    const __m128i a = stops(text + from), b = stops(text + from + 16);
+    const __m128i c = stops(text + from + 32), d = stops(text + from + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+    const uint64_t mask = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) |
+                          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b))) << 16 |
+                          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << 32 |
+                          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
+    return from + static_cast<size_t>(__builtin_ctzll(mask));
+  }
+#endif
   size_t end = size;
   for (const char c : {'\n', '\r', '\0'}) {
     const void* hit = std::memchr(text + from, c, end - from);
@@ -460,9 +484,12 @@ size_t FindLineEndOrNul(const char* text, size_t from, size_t size) {
 LinePieces::LinePieces(std::string_view raw, size_t window)
     : raw_(raw), window_(window), buffer_(new char[2 * window + 32]) {}
 
-LinePiece LinePieces::Stretch(size_t start, size_t end) {
+LinePiece LinePieces::Stretch(size_t start, size_t end, size_t clean) {
   const std::string_view stretch = raw_.substr(start, end - start);
-  const size_t lone = FirstLoneLineEnd(stretch.data(), stretch.size());
+  // An LF directly after the clean part's last CR is no lone line end.
+  if (clean > 0 && clean < stretch.size() && stretch[clean] == '\n' && stretch[clean - 1] == '\r') ++clean;
+  const size_t lone =
+      clean >= stretch.size() ? stretch.size() : clean + FirstLoneLineEndOrNul(stretch.data() + clean, stretch.size() - clean);
   if (lone == stretch.size()) {
     // Every line end in it is CR LF already: the stretch is the text, and
     // only a last line without a line end needs one.
@@ -481,14 +508,20 @@ bool LinePieces::Next(LinePiece* piece) {
   if (done_ || at_ >= size) return false;
   const size_t start = at_;
   size_t limit = std::min(size, start + window_);
-  if (const void* nul = std::memchr(t + start, '\0', limit - start)) {
+  // One pass finds both what needs joining and the NUL. (A CR at the
+  // window's edge counts as lone even when an LF follows it: its stretch is
+  // then joined, which gets it right.)
+  const size_t stop = start + FirstLoneLineEndOrNul(t + start, limit - start);
+  const void* nul = stop == limit ? nullptr : std::memchr(t + stop, '\0', limit - stop);
+  if (nul) {
     limit = static_cast<size_t>(static_cast<const char*>(nul) - t);
     done_ = true;
   }
   if (limit == start) return false;
+  const size_t clean = std::min(stop, limit) - start;  // bytes known to need no joining
   if (done_ || limit == size) {
     done_ = true;
-    *piece = Stretch(start, limit);
+    *piece = Stretch(start, limit, clean);
     return true;
   }
   // Whole lines: up to the last line end in the window, a CR LF that the
@@ -498,7 +531,7 @@ bool LinePieces::Next(LinePiece* piece) {
   if (end > start) {
     if (t[end - 1] == '\r' && end < size && t[end] == '\n') ++end;
     at_ = end;
-    *piece = Stretch(start, end);
+    *piece = Stretch(start, end, std::min(clean, end - start));
     return true;
   }
   // A line longer than the window: viewed where it lies.

@@ -44,8 +44,9 @@ void JoinLinesInPlace(char* buffer, size_t length, size_t joinedLength);
 char* JoinLinesForward(const char* text, size_t size, char* out);
 
 // Position of the first lone CR or LF in text[0, size) (a CR at the very end
-// counts as lone), or size when every line end is CR LF.
-size_t FirstLoneLineEnd(const char* text, size_t size);
+// counts as lone) or of the first NUL, whichever comes first; size when there
+// is neither.
+size_t FirstLoneLineEndOrNul(const char* text, size_t size);
 
 // The loaded text made of `raw`: cut at the first NUL, lines joined with CR LF.
 std::string JoinLines(std::string_view raw);
@@ -76,8 +77,9 @@ class LinePieces {
 
  private:
   // The piece made of raw_[start, end), which is the end of the text or ends
-  // with a line end.
-  LinePiece Stretch(size_t start, size_t end);
+  // with a line end, and holds no NUL; its first `clean` bytes are known to
+  // hold no lone line end.
+  LinePiece Stretch(size_t start, size_t end, size_t clean);
 
   std::string_view raw_;
   size_t window_;
