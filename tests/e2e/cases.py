@@ -364,9 +364,10 @@ CASES = [
          platforms=LINUX, files={"big.txt": b"\n" * (LIMIT - 1)}, preexec=limit_memory(6), sanitizers=False,
          emulated=False),
     # A file at the limit whose every line end is a lone LF doubles when its
-    # lines are joined; it is joined a window at a time, never whole, so room
-    # for the mapping and a little more is enough.
+    # lines are joined; a mapped file is joined a window at a time, never
+    # whole, so room for the mapping and a little more is enough. (Where
+    # files are read instead, the text is read whole.)
     Case("file of lone LFs at the limit in little memory", ["@big.txt"], b"\r\n" * (LIMIT - 1),
          platforms=LINUX, files={"big.txt": b"\n" * (LIMIT - 1)}, preexec=limit_memory(12), sanitizers=False,
-         emulated=False),
+         emulated=False, read_leases=True),
 ]
