@@ -121,11 +121,8 @@ void JoinLinesByShuffle(char* buffer, size_t& from, size_t& to) {
   if (ProcessorHasSsse3()) ExpandByShuffle(buffer, from, to);
 }
 
-// The search of FirstLoneLineEndOrNul, from `at` (at least 1) while one byte
-// past the positions can be read, 64 positions a round and one branch for
-// them: a lone line end is a CR without an LF after it or an LF without a CR
-// before it. True with `at` on the first one or the first NUL; false with
-// `at` where the rest begins.
+// Lone line ends among the sixteen positions from p: a CR without an LF
+// after it, or an LF without a CR before it. Reads one byte on either side.
 inline __m128i LoneLineEnds(const char* p) {
   const __m128i v = Load(p);
   return _mm_or_si128(_mm_andnot_si128(Equal(Load(p + 1), '\n'), Equal(v, '\r')),
@@ -134,25 +131,17 @@ inline __m128i LoneLineEnds(const char* p) {
 
 inline __m128i LoneLineEndsOrNul(const char* p) { return _mm_or_si128(LoneLineEnds(p), Equal(Load(p), '\0')); }
 
-bool FindLoneBySse2(const char* text, size_t size, size_t& at) {
-  for (; at + 65 <= size; at += 64) {
-    const __m128i a = LoneLineEndsOrNul(text + at), b = LoneLineEndsOrNul(text + at + 16);
-    const __m128i c = LoneLineEndsOrNul(text + at + 32), d = LoneLineEndsOrNul(text + at + 48);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
-    const uint64_t mask = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) |
-                          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b))) << 16 |
-                          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << 32 |
-                          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
-    at += static_cast<size_t>(__builtin_ctzll(mask));
-    return true;
-  }
-  return false;
+// Every CR, LF and NUL among the sixteen positions from p.
+inline __m128i LineEndsOrNul(const char* p) {
+  const __m128i v = Load(p);
+  return _mm_or_si128(_mm_or_si128(Equal(v, '\r'), Equal(v, '\n')), Equal(v, '\0'));
 }
 
 __attribute__((target("avx2"))) inline __m256i LoadWide(const char* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+// LoneLineEnds for 32 positions.
 __attribute__((target("avx2"))) inline __m256i LoneLineEndsWide(const char* p) {
   const __m256i v = LoadWide(p);
   const __m256i cr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
@@ -165,16 +154,45 @@ __attribute__((target("avx2"))) inline __m256i LoneLineEndsOrNulWide(const char*
   return _mm256_or_si256(LoneLineEndsWide(p), _mm256_cmpeq_epi8(LoadWide(p), _mm256_setzero_si256()));
 }
 
-__attribute__((target("avx2"))) bool FindLoneWide(const char* text, size_t size, size_t& at) {
-  for (; at + 65 <= size; at += 64) {
-    const __m256i a = LoneLineEndsOrNulWide(text + at), b = LoneLineEndsOrNulWide(text + at + 32);
-    if (_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) continue;
-    const uint64_t mask = static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(a))) |
-                          static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(b))) << 32;
-    at += static_cast<size_t>(__builtin_ctzll(mask));
-    return true;
+// The positions of p[0, 64) that `Test` marks, as bits, bit i for p + i:
+// Test compares the sixteen (Mask64) or 32 (Mask64Wide) bytes from its
+// argument.
+template <__m128i (*Test)(const char*)>
+inline uint64_t Mask64(const char* p) {
+  uint64_t mask = 0;
+  for (int i = 3; i >= 0; --i) mask = mask << 16 | static_cast<unsigned>(_mm_movemask_epi8(Test(p + 16 * i)));
+  return mask;
+}
+
+template <__m256i (*Test)(const char*)>
+__attribute__((target("avx2"))) inline uint64_t Mask64Wide(const char* p) {
+  return static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(Test(p)))) |
+         static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(Test(p + 32)))) << 32;
+}
+
+// The first position from `at` on that `mask` marks, 64 positions a round
+// and one branch for them, while `ahead` bytes past a round can be read.
+// True with `at` on it; false with `at` where the rest begins. Inlined into
+// a caller compiled for the instruction set of `mask`.
+template <typename Mask>
+__attribute__((always_inline)) inline bool FindMarked(const char* text, size_t size, size_t ahead, size_t& at,
+                                                      Mask mask) {
+  for (; at + 64 + ahead <= size; at += 64) {
+    if (const uint64_t marked = mask(text + at)) {
+      at += static_cast<size_t>(__builtin_ctzll(marked));
+      return true;
+    }
   }
   return false;
+}
+
+// The search of FirstLoneLineEndOrNul, from `at` (at least 1).
+bool FindLoneBySse2(const char* text, size_t size, size_t& at) {
+  return FindMarked(text, size, 1, at, Mask64<LoneLineEndsOrNul>);
+}
+
+__attribute__((target("avx2"))) bool FindLoneWide(const char* text, size_t size, size_t& at) {
+  return FindMarked(text, size, 1, at, Mask64Wide<LoneLineEndsOrNulWide>);
 }
 
 #else
@@ -342,21 +360,6 @@ size_t FirstLoneLineEndOrNul(const char* text, size_t size) {
 #if QUILLO_VECTOR_JOIN
 namespace {
 
-// The lone line ends among text[at, at + 64) as bits, bit i for at + i; reads
-// one byte on either side.
-inline uint64_t LoneMask64(const char* text, size_t at) {
-  uint64_t mask = 0;
-  for (int i = 3; i >= 0; --i) {
-    mask = mask << 16 | static_cast<unsigned>(_mm_movemask_epi8(LoneLineEnds(text + at + 16 * i)));
-  }
-  return mask;
-}
-
-__attribute__((target("avx2"))) inline uint64_t LoneMask64Wide(const char* text, size_t at) {
-  return static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(LoneLineEndsWide(text + at)))) |
-         static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(LoneLineEndsWide(text + at + 32)))) << 32;
-}
-
 // Copies n bytes, from a text that can be read 64 bytes past their start
 // into room for 64 bytes: a run of up to 64 bytes (most lines) in four
 // stores whatever its length, without a branch on it.
@@ -377,7 +380,7 @@ template <typename LoneMask>
 __attribute__((always_inline)) inline void JoinByRuns(const char* text, size_t size, size_t& at, size_t& from,
                                                       char*& out, LoneMask loneMask) {
   for (; at + 128 <= size; at += 64) {
-    uint64_t mask = loneMask(text, at);
+    uint64_t mask = loneMask(text + at);
     while (mask != 0) {
       const size_t end = at + static_cast<size_t>(__builtin_ctzll(mask));
       mask &= mask - 1;
@@ -391,12 +394,12 @@ __attribute__((always_inline)) inline void JoinByRuns(const char* text, size_t s
 }
 
 void JoinByRunsSse2(const char* text, size_t size, size_t& at, size_t& from, char*& out) {
-  JoinByRuns(text, size, at, from, out, LoneMask64);
+  JoinByRuns(text, size, at, from, out, Mask64<LoneLineEnds>);
 }
 
 __attribute__((target("avx2"))) void JoinByRunsAvx2(const char* text, size_t size, size_t& at, size_t& from,
                                                     char*& out) {
-  JoinByRuns(text, size, at, from, out, [](const char* t, size_t i) { return LoneMask64Wide(t, i); });
+  JoinByRuns(text, size, at, from, out, Mask64Wide<LoneLineEndsWide>);
 }
 
 }  // namespace
@@ -456,20 +459,7 @@ namespace {
 // of a line longer than the window, searched in one pass.
 size_t FindLineEndOrNul(const char* text, size_t from, size_t size) {
 #if QUILLO_VECTOR_JOIN
-  auto stops = [](const char* p) {
-    const __m128i v = Load(p);
-    return _mm_or_si128(_mm_or_si128(Equal(v, '\r'), Equal(v, '\n')), Equal(v, '\0'));
-  };
-  for (; from + 64 <= size; from += 64) {
-    const __m128i a = stops(text + from), b = stops(text + from + 16);
-    const __m128i c = stops(text + from + 32), d = stops(text + from + 48);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
-    const uint64_t mask = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) |
-                          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b))) << 16 |
-                          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << 32 |
-                          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
-    return from + static_cast<size_t>(__builtin_ctzll(mask));
-  }
+  if (FindMarked(text, size, 0, from, Mask64<LineEndsOrNul>)) return from;
 #endif
   size_t end = size;
   for (const char c : {'\n', '\r', '\0'}) {
