@@ -42,6 +42,10 @@ inline LaneMask Lanes(Vec16 comparison) {
   return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(comparison), 4)), 0);
 }
 inline bool AnyLane(Vec16 comparison) { return Lanes(comparison) != 0; }
+// The lanes of `v` that hold a byte from 0x80, and whether there is none (its
+// largest byte is below 0x80).
+inline LaneMask HighLanes(Vec16 v) { return Lanes(vcltzq_s8(vreinterpretq_s8_u8(v))); }
+inline bool AllAscii(Vec16 v) { return vmaxvq_u8(v) < 0x80; }
 // The first and the last lane set in a mask that is not 0.
 inline size_t FirstLane(LaneMask mask) { return static_cast<size_t>(__builtin_ctzll(mask)) / kBitsPerLane; }
 inline size_t LastLane(LaneMask mask) { return (63 - static_cast<size_t>(__builtin_clzll(mask))) / kBitsPerLane; }

@@ -37,6 +37,9 @@ inline Vec16 Or(Vec16 a, Vec16 b) { return _mm_or_si128(a, b); }
 
 inline LaneMask Lanes(Vec16 comparison) { return static_cast<LaneMask>(_mm_movemask_epi8(comparison)); }
 inline bool AnyLane(Vec16 comparison) { return _mm_movemask_epi8(comparison) != 0; }
+// The lanes of `v` that hold a byte from 0x80, and whether there is none.
+inline LaneMask HighLanes(Vec16 v) { return static_cast<LaneMask>(_mm_movemask_epi8(v)); }
+inline bool AllAscii(Vec16 v) { return _mm_movemask_epi8(v) == 0; }
 // The first and the last lane set in a mask that is not 0.
 inline size_t FirstLane(LaneMask mask) { return static_cast<size_t>(__builtin_ctz(mask)); }
 inline size_t LastLane(LaneMask mask) { return 31 - static_cast<size_t>(__builtin_clz(mask)); }
