@@ -14,6 +14,13 @@ namespace {
 
 inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
+// Whether text[at] is a lone line end: a CR without an LF after it, or an LF
+// without a CR before it (either becomes CR LF when lines are joined).
+inline bool IsLoneLineEnd(const char* text, size_t at, size_t size) {
+  return (text[at] == '\n' && !(at > 0 && text[at - 1] == '\r')) ||
+         (text[at] == '\r' && !(at + 1 < size && text[at + 1] == '\n'));
+}
+
 #if QUILLO_VECTOR_JOIN
 inline __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i Equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
@@ -344,17 +351,13 @@ size_t FirstLoneLineEndOrNul(const char* text, size_t size) {
   if (size == 0) return 0;
   // The first byte has none before it; from the second on, the wide steps see
   // the bytes on either side of each position.
-  if (text[0] == '\n' || text[0] == '\0' || (text[0] == '\r' && !(size > 1 && text[1] == '\n'))) return 0;
+  if (text[0] == '\0' || IsLoneLineEnd(text, 0, size)) return 0;
   size_t at = 1;
 #if QUILLO_VECTOR_JOIN
   if (ProcessorHasAvx2() ? FindLoneWide(text, size, at) : FindLoneBySse2(text, size, at)) return at;
 #endif
-  for (; at < size; ++at) {
-    if (text[at] == '\0') return at;
-    if (text[at] == '\n' && text[at - 1] != '\r') return at;
-    if (text[at] == '\r' && !(at + 1 < size && text[at + 1] == '\n')) return at;
-  }
-  return size;
+  while (at < size && text[at] != '\0' && !IsLoneLineEnd(text, at, size)) ++at;
+  return at;
 }
 
 #if QUILLO_VECTOR_JOIN
@@ -411,7 +414,7 @@ char* JoinLinesForward(const char* text, size_t size, char* out) {
   if (size > 0) {
     // The first byte, which has none before it, on its own.
     size_t from = 0;
-    if (text[0] == '\n' || (text[0] == '\r' && !(size > 1 && text[1] == '\n'))) {
+    if (IsLoneLineEnd(text, 0, size)) {
       std::memcpy(out, "\r\n", 2);
       out += 2;
       from = 1;
@@ -427,15 +430,12 @@ char* JoinLinesForward(const char* text, size_t size, char* out) {
   }
 #endif
   for (; at < size; ++at) {
-    const char c = text[at];
-    if (c == '\n' && !(at > 0 && text[at - 1] == '\r')) {
-      *out++ = '\r';
-    } else if (c == '\r' && !(at + 1 < size && text[at + 1] == '\n')) {
-      *out++ = '\r';
-      *out++ = '\n';
-      continue;
+    if (IsLoneLineEnd(text, at, size)) {
+      std::memcpy(out, "\r\n", 2);
+      out += 2;
+    } else {
+      *out++ = text[at];
     }
-    *out++ = c;
   }
   if (size > 0 && !IsLineEnd(text[size - 1])) {
     *out++ = '\r';
