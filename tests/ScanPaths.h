@@ -28,37 +28,29 @@ inline std::string Encode(std::string_view text, bool hex = false, size_t buffer
   return collector.bytes;
 }
 
-// Each path of the encoder alone, as an encoder for Encode().
-template <ScanPath kPath>
+// Each path of the encoder alone, as an encoder for Encode(); with
+// kLineEndAfter, the text taken as a line whose line end follows elsewhere
+// (as EncodeLine takes it).
+template <ScanPath kPath, bool kLineEndAfter = false>
 void EncodeBy(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
-  EncodeTextBy(kPath, text, hexOutput, acceptEscapes, sink);
+  EncodeTextBy(kPath, text, hexOutput, acceptEscapes, sink, kLineEndAfter);
 }
 struct NamedEncoder {
   const char* name;
   decltype(&EncodeText) encode;
 };
-// EncodeText and every path that this build on this processor has.
-inline std::vector<NamedEncoder> AvailableEncoders() {
-  std::vector<NamedEncoder> encoders = {{"EncodeText", &EncodeText}, {"portable", &EncodeBy<ScanPath::kPortable>}};
-  if (ScanPathAvailable(ScanPath::kSse2)) encoders.push_back({"SSE2", &EncodeBy<ScanPath::kSse2>});
-  if (ScanPathAvailable(ScanPath::kAvx2)) encoders.push_back({"AVX2", &EncodeBy<ScanPath::kAvx2>});
-  if (ScanPathAvailable(ScanPath::kNeon)) encoders.push_back({"NEON", &EncodeBy<ScanPath::kNeon>});
+
+// Every path that this build on this processor has, after the encoder as the
+// program calls it.
+template <bool kLineEndAfter>
+std::vector<NamedEncoder> AvailablePaths(NamedEncoder whole) {
+  std::vector<NamedEncoder> encoders = {whole, {"portable", &EncodeBy<ScanPath::kPortable, kLineEndAfter>}};
+  if (ScanPathAvailable(ScanPath::kSse2)) encoders.push_back({"SSE2", &EncodeBy<ScanPath::kSse2, kLineEndAfter>});
+  if (ScanPathAvailable(ScanPath::kAvx2)) encoders.push_back({"AVX2", &EncodeBy<ScanPath::kAvx2, kLineEndAfter>});
+  if (ScanPathAvailable(ScanPath::kNeon)) encoders.push_back({"NEON", &EncodeBy<ScanPath::kNeon, kLineEndAfter>});
   return encoders;
 }
 
-// Each path with the text taken as a line whose line end follows elsewhere
-// (EncodeLine).
-template <ScanPath kPath>
-void EncodeLineBy(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
-  EncodeTextBy(kPath, text, hexOutput, acceptEscapes, sink, true);
-}
-// EncodeLine and every path that this build on this processor has, as
-// line encoders.
-inline std::vector<NamedEncoder> AvailableLineEncoders() {
-  std::vector<NamedEncoder> encoders = {{"EncodeLine", &EncodeLine},
-                                        {"portable", &EncodeLineBy<ScanPath::kPortable>}};
-  if (ScanPathAvailable(ScanPath::kSse2)) encoders.push_back({"SSE2", &EncodeLineBy<ScanPath::kSse2>});
-  if (ScanPathAvailable(ScanPath::kAvx2)) encoders.push_back({"AVX2", &EncodeLineBy<ScanPath::kAvx2>});
-  if (ScanPathAvailable(ScanPath::kNeon)) encoders.push_back({"NEON", &EncodeLineBy<ScanPath::kNeon>});
-  return encoders;
-}
+// EncodeText and every path, and the same as line encoders (EncodeLine).
+inline std::vector<NamedEncoder> AvailableEncoders() { return AvailablePaths<false>({"EncodeText", &EncodeText}); }
+inline std::vector<NamedEncoder> AvailableLineEncoders() { return AvailablePaths<true>({"EncodeLine", &EncodeLine}); }
