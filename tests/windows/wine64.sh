@@ -3,27 +3,29 @@
 # prefers the 32-bit loader whenever it is installed, so this one names the
 # 64-bit loader.
 #
-# Before running a test program's tests, CTest asks the program for their
-# list. On a new CI machine one such start once ended with status 1 and not a
-# byte written, with nothing from the program itself: Wine had not run it. A
-# listing that writes nothing and fails is therefore tried up to three times,
-# and each failed try says so with Wine's standard error. A program that
-# really cannot list its tests still fails, on the third try. Test runs
-# themselves go straight to Wine: their output and status are the test's.
+# On new CI machines Wine has twice failed to start a test program: once when
+# CTest asked for the list of tests, once for a test run, each time a failure
+# after a few milliseconds with not a byte written. A GoogleTest program
+# writes to standard output before it does anything else (the filter in use,
+# the list of its tests), so a run of one that fails with nothing there never
+# ran: it is tried again, up to three times, and each failed try says so with
+# Wine's standard error. A program that really fails that way still fails, on
+# the third try. Everything else (quillo itself, whose runs read standard input
+# and may fail without output) goes straight to Wine.
 loader=/usr/lib/wine/wine64
 case " $* " in
-  *" --gtest_list_tests"*) ;;
+  *" --gtest_"*) ;;
   *) exec "$loader" "$@" ;;
 esac
 out=$(mktemp) && err=$(mktemp) || exit 1
 try=1
 while :; do
-  "$loader" "$@" >"$out" 2>"$err"
+  "$loader" "$@" </dev/null >"$out" 2>"$err"
   code=$?
   if [ "$code" -eq 0 ] || [ -s "$out" ] || [ "$try" -eq 3 ]; then
     break
   fi
-  echo "wine64.sh: listing the tests of $1 ended with status $code and no output (try $try of 3); Wine's standard error:" >&2
+  echo "wine64.sh: $1 ended with status $code and wrote nothing (try $try of 3); Wine's standard error:" >&2
   cat "$err" >&2
   try=$((try + 1))
   sleep 2
