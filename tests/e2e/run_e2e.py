@@ -40,10 +40,18 @@ def run_case(case, binary, wine, emulator, folder):
         if case.run:
             code, out, err = case.run(context, command)
         else:
-            done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL,
-                                  capture_output=True, timeout=120,
-                                  preexec_fn=case.preexec)
-            code, out, err = done.returncode, done.stdout, done.stderr
+            # Wine has been seen to fail to start a program on a new CI
+            # machine, in silence. A run under Wine that ends with another
+            # status than the case expects and writes nothing at all is tried
+            # again, twice at most; a program that really does that still fails.
+            for attempt in range(3 if wine else 1):
+                done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL,
+                                      capture_output=True, timeout=120,
+                                      preexec_fn=case.preexec)
+                code, out, err = done.returncode, done.stdout, done.stderr
+                if code == case.code or out or err:
+                    break
+                print(f"note {case.name}: Wine ended with status {code} and wrote nothing (try {attempt + 1})")
     finally:
         if case.teardown:
             case.teardown(context)
