@@ -1,9 +1,10 @@
 // The loader's NUL cut and line re-joining against the reference steps, and
 // the properties of every loaded text: a CR only directly before an LF, an LF
 // only directly after a CR, no NUL, CR LF at the end unless empty, and no other
-// byte changed. Then the joining a window at a time, as the encoder does it
-// for a mapped file: its pieces, and the file encoded from them against the
-// reference scan of the loaded text.
+// byte changed. Then the front-to-back join by each way this processor has,
+// and the joining a window at a time, as the encoder does it for a mapped
+// file: its pieces, and the file encoded from them against the reference scan
+// of the loaded text.
 // Input: the bytes of a file.
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "SrcLib/FastStrings/LineJoin.h"
+#include "SrcLib/uLib/Processor.h"
 #include "encoder/EncodeInput.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/oracle/Oracle.h"
@@ -86,6 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (length > 0) std::memcpy(buffer.get(), text.data(), length);
     JoinLinesInPlace(buffer.get(), length, joinedLength);
     fuzz::Expect("JoinLinesInPlace", fileBytes, expected, std::string_view(buffer.get(), joinedLength));
+  }
+
+  // Front to back into a buffer of its own, by every way this processor has.
+  {
+    const std::unique_ptr<char[]> buffer(new char[2 * length + 18]);
+    for (const JoinPath path : {JoinPath::kPortable, JoinPath::kSse2, JoinPath::kAvx2}) {
+      if (path == JoinPath::kAvx2 && !ProcessorHasAvx2()) continue;
+      const char* end = JoinLinesForward(text.data(), length, buffer.get(), path);
+      fuzz::Expect("JoinLinesForward", fileBytes, expected, std::string_view(buffer.get(), end - buffer.get()));
+    }
   }
 
   // A window at a time: small windows (lines longer than the window, CR LF on

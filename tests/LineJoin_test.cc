@@ -7,9 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "SrcLib/uLib/Processor.h"
 #include "tests/TestBytes.h"
 
 namespace {
+
+// Every way of the forward join that this processor can run.
+std::vector<JoinPath> JoinPaths() {
+  std::vector<JoinPath> paths = {JoinPath::kBest, JoinPath::kPortable, JoinPath::kSse2};
+  if (ProcessorHasAvx2()) paths.push_back(JoinPath::kAvx2);
+  return paths;
+}
 
 TEST(LineJoin, JoinsEveryLineWithCrLf) {
   const struct {
@@ -84,9 +92,12 @@ TEST(LineJoin, RandomLineEndsAtEveryOffset) {
     std::string raw(next() % (sparse ? 600 : 90), 'a');
     for (char& c : raw) c = sparse ? (next() % 50 == 0 ? "\r\n"[next() % 2] : 'a') : "a\r\n\r\n"[next() % 5];
     ASSERT_EQ(ToHex(JoinLines(raw)), ToHex(JoinedByLines(raw))) << ToHex(raw);
-    std::string forward(2 * raw.size() + 18, '\0');
-    forward.resize(static_cast<size_t>(JoinLinesForward(raw.data(), raw.size(), forward.data()) - forward.data()));
-    ASSERT_EQ(ToHex(forward), ToHex(JoinedByLines(raw))) << ToHex(raw);
+    for (JoinPath path : JoinPaths()) {
+      std::string forward(2 * raw.size() + 18, '\0');
+      forward.resize(
+          static_cast<size_t>(JoinLinesForward(raw.data(), raw.size(), forward.data(), path) - forward.data()));
+      ASSERT_EQ(ToHex(forward), ToHex(JoinedByLines(raw))) << static_cast<int>(path) << ": " << ToHex(raw);
+    }
     // The first line end that is not a CR directly followed by an LF, or a
     // NUL put in at a random place.
     std::string withNul = raw;

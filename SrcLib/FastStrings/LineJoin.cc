@@ -363,31 +363,41 @@ size_t FirstLoneLineEndOrNul(const char* text, size_t size) {
 #if QUILLO_VECTOR_JOIN
 namespace {
 
-// Copies n bytes, from a text that can be read 64 bytes past their start
-// into room for 64 bytes: a run of up to 64 bytes (most lines) in four
-// stores whatever its length, without a branch on it.
+// Copies n bytes, from a text that can be read 128 bytes past their start
+// into room for 128 bytes: a run of up to 128 bytes (nearly every line of
+// prose) in stores of a fixed count whatever its length, so that lines of
+// mixed lengths take the same way. CopyRun takes 16 bytes a store, CopyRunWide
+// 32 (AVX2), which keeps short lines as cheap as they were with 64.
 inline void CopyRun(char* out, const char* from, size_t n) {
-  if (n > 64) {
+  if (n > 128) {
     std::memcpy(out, from, n);
     return;
   }
-  for (int i = 0; i < 4; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), Load(from + 16 * i));
+  for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), Load(from + 16 * i));
+}
+
+__attribute__((target("avx2"))) inline void CopyRunWide(char* out, const char* from, size_t n) {
+  if (n > 128) {
+    std::memcpy(out, from, n);
+    return;
+  }
+  for (int i = 0; i < 4; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * i), LoadWide(from + 32 * i));
 }
 
 // The bulk of JoinLinesForward, from `at` (at least 1; `from` is where the
-// bytes not yet written begin) while 128 bytes can be read from `at` on: the
+// bytes not yet written begin) while 192 bytes can be read from `at` on: the
 // bytes between two lone line ends are copied as they are, a CR LF among
 // them included, and each lone line end becomes CR LF. The work goes by lines
 // rather than by bytes, and no table is looked up.
-template <typename LoneMask>
+template <typename LoneMask, typename Copy>
 __attribute__((always_inline)) inline void JoinByRuns(const char* text, size_t size, size_t& at, size_t& from,
-                                                      char*& out, LoneMask loneMask) {
-  for (; at + 128 <= size; at += 64) {
+                                                      char*& out, LoneMask loneMask, Copy copyRun) {
+  for (; at + 192 <= size; at += 64) {
     uint64_t mask = loneMask(text + at);
     while (mask != 0) {
       const size_t end = at + static_cast<size_t>(__builtin_ctzll(mask));
       mask &= mask - 1;
-      CopyRun(out, text + from, end - from);
+      copyRun(out, text + from, end - from);
       out += end - from;
       std::memcpy(out, "\r\n", 2);
       out += 2;
@@ -397,21 +407,21 @@ __attribute__((always_inline)) inline void JoinByRuns(const char* text, size_t s
 }
 
 void JoinByRunsSse2(const char* text, size_t size, size_t& at, size_t& from, char*& out) {
-  JoinByRuns(text, size, at, from, out, Mask64<LoneLineEnds>);
+  JoinByRuns(text, size, at, from, out, Mask64<LoneLineEnds>, CopyRun);
 }
 
 __attribute__((target("avx2"))) void JoinByRunsAvx2(const char* text, size_t size, size_t& at, size_t& from,
                                                     char*& out) {
-  JoinByRuns(text, size, at, from, out, Mask64Wide<LoneLineEndsWide>);
+  JoinByRuns(text, size, at, from, out, Mask64Wide<LoneLineEndsWide>, CopyRunWide);
 }
 
 }  // namespace
 #endif
 
-char* JoinLinesForward(const char* text, size_t size, char* out) {
+char* JoinLinesForward(const char* text, size_t size, char* out, [[maybe_unused]] JoinPath path) {
   size_t at = 0;
 #if QUILLO_VECTOR_JOIN
-  if (size > 0) {
+  if (size > 0 && path != JoinPath::kPortable) {
     // The first byte, which has none before it, on its own.
     size_t from = 0;
     if (IsLoneLineEnd(text, 0, size)) {
@@ -420,7 +430,7 @@ char* JoinLinesForward(const char* text, size_t size, char* out) {
       from = 1;
     }
     at = 1;
-    if (ProcessorHasAvx2()) {
+    if (path == JoinPath::kAvx2 || (path == JoinPath::kBest && ProcessorHasAvx2())) {
       JoinByRunsAvx2(text, size, at, from, out);
     } else {
       JoinByRunsSse2(text, size, at, from, out);

@@ -38,10 +38,16 @@ class TextMeasure {
 // JoinedLength of those bytes and the buffer must have room for it.
 void JoinLinesInPlace(char* buffer, size_t length, size_t joinedLength);
 
+// The ways the forward join can go: the best this processor has, or one
+// named, for the tests that hold each against the others. kAvx2 needs a
+// processor with AVX2; where the build has no vector join, every way is the
+// portable one.
+enum class JoinPath { kBest, kPortable, kSse2, kAvx2 };
+
 // Writes text[0, size) (which holds no NUL) with its lines joined at `out`,
 // front to back, and returns the end of what it wrote. `out` must have room
 // for 2 * size + 2 bytes and 16 more, and must not overlap the text.
-char* JoinLinesForward(const char* text, size_t size, char* out);
+char* JoinLinesForward(const char* text, size_t size, char* out, JoinPath path = JoinPath::kBest);
 
 // Position of the first lone CR or LF in text[0, size) (a CR at the very end
 // counts as lone) or of the first NUL, whichever comes first; size when there
