@@ -367,7 +367,9 @@ namespace {
 // into room for 128 bytes: a run of up to 128 bytes (nearly every line of
 // prose) in stores of a fixed count whatever its length, so that lines of
 // mixed lengths take the same way. CopyRun takes 16 bytes a store, CopyRunWide
-// 32 (AVX2), which keeps short lines as cheap as they were with 64.
+// 32 (AVX2). Lines of 40-100 bytes join about a third faster than with a
+// bound of 64; lines of a few bytes, which copy more than they need, a few
+// per cent slower.
 inline void CopyRun(char* out, const char* from, size_t n) {
   if (n > 128) {
     std::memcpy(out, from, n);
