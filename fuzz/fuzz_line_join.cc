@@ -14,7 +14,6 @@
 #include <string>
 
 #include "SrcLib/FastStrings/LineJoin.h"
-#include "SrcLib/uLib/Processor.h"
 #include "encoder/EncodeInput.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/oracle/Oracle.h"
@@ -94,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     const std::unique_ptr<char[]> buffer(new char[2 * length + 18]);
     for (const JoinPath path : {JoinPath::kPortable, JoinPath::kSse2, JoinPath::kAvx2}) {
-      if (path == JoinPath::kAvx2 && !ProcessorHasAvx2()) continue;
+      if (!JoinPathAvailable(path)) continue;
       const char* end = JoinLinesForward(text.data(), length, buffer.get(), path);
       fuzz::Expect("JoinLinesForward", fileBytes, expected, std::string_view(buffer.get(), end - buffer.get()));
     }

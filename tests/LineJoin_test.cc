@@ -7,15 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "SrcLib/uLib/Processor.h"
 #include "tests/TestBytes.h"
 
 namespace {
 
-// Every way of the forward join that this processor can run.
+// Every way of the forward join that this build on this processor has.
 std::vector<JoinPath> JoinPaths() {
-  std::vector<JoinPath> paths = {JoinPath::kBest, JoinPath::kPortable, JoinPath::kSse2};
-  if (ProcessorHasAvx2()) paths.push_back(JoinPath::kAvx2);
+  std::vector<JoinPath> paths;
+  for (JoinPath path : {JoinPath::kBest, JoinPath::kPortable, JoinPath::kSse2, JoinPath::kAvx2}) {
+    if (JoinPathAvailable(path)) paths.push_back(path);
+  }
   return paths;
 }
 

@@ -420,6 +420,25 @@ __attribute__((target("avx2"))) void JoinByRunsAvx2(const char* text, size_t siz
 }  // namespace
 #endif
 
+bool JoinPathAvailable(JoinPath path) {
+  switch (path) {
+    case JoinPath::kBest:
+    case JoinPath::kPortable:
+      return true;
+#if QUILLO_VECTOR_JOIN
+    case JoinPath::kSse2:
+      return true;
+    case JoinPath::kAvx2:
+      return ProcessorHasAvx2();
+#else
+    case JoinPath::kSse2:
+    case JoinPath::kAvx2:
+      return false;
+#endif
+  }
+  return false;
+}
+
 char* JoinLinesForward(const char* text, size_t size, char* out, [[maybe_unused]] JoinPath path) {
   size_t at = 0;
 #if QUILLO_VECTOR_JOIN

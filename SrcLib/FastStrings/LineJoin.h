@@ -39,10 +39,11 @@ class TextMeasure {
 void JoinLinesInPlace(char* buffer, size_t length, size_t joinedLength);
 
 // The ways the forward join can go: the best this processor has, or one
-// named, for the tests that hold each against the others. kAvx2 needs a
-// processor with AVX2; where the build has no vector join, every way is the
-// portable one.
+// named, for the tests that hold each against the others.
 enum class JoinPath { kBest, kPortable, kSse2, kAvx2 };
+
+// Whether this build on this processor has `path`.
+bool JoinPathAvailable(JoinPath path);
 
 // Writes text[0, size) (which holds no NUL) with its lines joined at `out`,
 // front to back, and returns the end of what it wrote. `out` must have room
