@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/BenchCorpora.h"
+#include "encoder/EncodeInput.h"
 #include "encoder/Scanner.h"
 
 namespace {
@@ -40,6 +41,22 @@ void BM_EncodeLatin1(benchmark::State& state, bool hexOutput) {
   state.counters["high%"] = 100.0 * static_cast<double>(high) / static_cast<double>(kBenchCorpusSize);
 }
 
+// A mapped file's bytes as the program encodes them: the walk over its lines
+// and the encoding of each piece. Text with CR LF line ends is encoded where
+// it lies; text with lone LFs shows what its line ends cost on top.
+void BM_EncodeFile(benchmark::State& state, BenchCorpus corpus, bool hexOutput) {
+  const std::string& text = BenchCorpusText(corpus);
+  std::vector<char> buffer(kSinkSize);
+  size_t written = 0;
+  OutputSink sink{buffer.data(), buffer.data(), buffer.data() + buffer.size(), DrainAndCount, &written};
+  for (auto _ : state) {
+    EncodeFileText(text, hexOutput, true, false, sink);
+    DrainAndCount(sink);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["out/in"] = static_cast<double>(written) / static_cast<double>(state.iterations() * text.size());
+}
+
 #define QUILLO_ENCODE_BENCH(name, corpus)                                                   \
   BENCHMARK_CAPTURE(BM_Encode, name##_raw, corpus, false)->Unit(benchmark::kMillisecond); \
   BENCHMARK_CAPTURE(BM_Encode, name##_hex, corpus, true)->Unit(benchmark::kMillisecond)
@@ -52,5 +69,12 @@ QUILLO_ENCODE_BENCH(EscapeDenseRefs, BenchCorpus::kEscapeDenseRefs);
 QUILLO_ENCODE_BENCH(Mixed, BenchCorpus::kMixed);
 QUILLO_ENCODE_BENCH(UnclosedOpeners, BenchCorpus::kUnclosedOpeners);
 QUILLO_ENCODE_BENCH(FarClosers, BenchCorpus::kFarClosers);
+
+BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesCrLf_raw, BenchCorpus::kPlainAscii, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesLf_raw, BenchCorpus::kProseLinesLf, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeFile, ShortLinesCrLf_raw, BenchCorpus::kShortLinesCrLf, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeFile, ShortLinesLf_raw, BenchCorpus::kShortLinesLf, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesCrLf_hex, BenchCorpus::kPlainAscii, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesLf_hex, BenchCorpus::kProseLinesLf, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
