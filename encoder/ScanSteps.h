@@ -18,18 +18,34 @@ inline void ReserveStep(OutputSink& sink) {
   if (static_cast<size_t>(sink.end - sink.pos) < kMaxPieceSize) sink.drain(sink);
 }
 
+// The UTF-8 length of a code point below 0x200000 by its count of significant
+// bits. A look-up: the sum of three comparisons is compiled to branches, which
+// text with code points of mixed sizes mispredicts.
+struct Utf8Lengths {
+  unsigned char byBits[33];
+};
+constexpr Utf8Lengths MakeUtf8Lengths() {
+  Utf8Lengths table{};
+  for (int bits = 0; bits <= 32; ++bits) table.byBits[bits] = bits <= 7 ? 1 : bits <= 11 ? 2 : bits <= 16 ? 3 : 4;
+  return table;
+}
+inline constexpr Utf8Lengths kUtf8Lengths = MakeUtf8Lengths();
+
 // The UTF-8 bytes of a code point below 0x200000 in the low lanes of a word,
 // first byte lowest, and their count. No branch on the length, which text
 // with code points of mixed sizes would mispredict: the four-byte form's six-
 // bit groups are spread over the lanes, the unused leading lanes shifted out
 // and the markers of the length put on.
 inline uint32_t Utf8Word(uint32_t v, uint32_t* length) {
-  const uint32_t n = 1 + (v >= 0x80) + (v >= 0x800) + (v >= 0x10000);
+  const uint32_t n = kUtf8Lengths.byBits[32 - __builtin_clz(v | 1)];
   static constexpr uint32_t kMarkers[5] = {0, 0, 0x80C0, 0x8080E0, 0x808080F0};
   const uint32_t groups = (v >> 18) | ((v >> 12) & 0x3F) << 8 | ((v >> 6) & 0x3F) << 16 | (v & 0x3F) << 24;
   const uint32_t word = (groups >> (32 - 8 * n)) | kMarkers[n];
   *length = n;
-  return n == 1 ? v : word;
+  // The one-byte form is v itself (the groups above lost its bit 6), taken
+  // by a mask: a choice written as a condition is compiled to a branch.
+  const uint32_t single = 0u - static_cast<uint32_t>(n == 1);
+  return (word & ~single) | (v & single);
 }
 
 // "XX " for every byte value, padded to four bytes so that one store writes it.
