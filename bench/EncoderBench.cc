@@ -3,6 +3,7 @@
 // Throughput is in bytes of input per second.
 #include <benchmark/benchmark.h>
 
+#include <string_view>
 #include <vector>
 
 #include "bench/BenchCorpora.h"
@@ -19,18 +20,25 @@ void DrainAndCount(OutputSink& sink) {
   sink.pos = sink.begin;
 }
 
-void BM_Encode(benchmark::State& state, BenchCorpus corpus, bool hexOutput) {
+// Times `encode` (the text, hex output or not, the sink) over `corpus`.
+template <typename Encode>
+void TimeEncoding(benchmark::State& state, BenchCorpus corpus, bool hexOutput, Encode encode) {
   const std::string& text = BenchCorpusText(corpus);
   std::vector<char> buffer(kSinkSize);
   size_t written = 0;
   OutputSink sink{buffer.data(), buffer.data(), buffer.data() + buffer.size(), DrainAndCount, &written};
   for (auto _ : state) {
-    EncodeText(text, hexOutput, true, sink);
+    encode(text, hexOutput, sink);
     DrainAndCount(sink);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   // Output bytes per input byte: shows what the corpus asks of the writer.
   state.counters["out/in"] = static_cast<double>(written) / static_cast<double>(state.iterations() * text.size());
+}
+
+void BM_Encode(benchmark::State& state, BenchCorpus corpus, bool hexOutput) {
+  TimeEncoding(state, corpus, hexOutput,
+               [](std::string_view text, bool hex, OutputSink& sink) { EncodeText(text, hex, true, sink); });
 }
 
 // Share of the bytes 0x80-0xFF, to show that the corpus is what its name says.
@@ -45,19 +53,11 @@ void BM_EncodeLatin1(benchmark::State& state, bool hexOutput) {
 // and the encoding of each piece. Text with CR LF line ends is encoded where
 // it lies; text with lone LFs shows what its line ends cost on top.
 void BM_EncodeFile(benchmark::State& state, BenchCorpus corpus, bool hexOutput) {
-  const std::string& text = BenchCorpusText(corpus);
-  std::vector<char> buffer(kSinkSize);
-  size_t written = 0;
-  OutputSink sink{buffer.data(), buffer.data(), buffer.data() + buffer.size(), DrainAndCount, &written};
-  for (auto _ : state) {
-    EncodeFileText(text, hexOutput, true, false, sink);
-    DrainAndCount(sink);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.counters["out/in"] = static_cast<double>(written) / static_cast<double>(state.iterations() * text.size());
+  TimeEncoding(state, corpus, hexOutput,
+               [](std::string_view text, bool hex, OutputSink& sink) { EncodeFileText(text, hex, true, false, sink); });
 }
 
-#define QUILLO_ENCODE_BENCH(name, corpus)                                                   \
+#define QUILLO_ENCODE_BENCH(name, corpus)                                                 \
   BENCHMARK_CAPTURE(BM_Encode, name##_raw, corpus, false)->Unit(benchmark::kMillisecond); \
   BENCHMARK_CAPTURE(BM_Encode, name##_hex, corpus, true)->Unit(benchmark::kMillisecond)
 
@@ -72,7 +72,8 @@ QUILLO_ENCODE_BENCH(FarClosers, BenchCorpus::kFarClosers);
 
 BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesCrLf_raw, BenchCorpus::kPlainAscii, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesLf_raw, BenchCorpus::kProseLinesLf, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_EncodeFile, ShortLinesCrLf_raw, BenchCorpus::kShortLinesCrLf, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeFile, ShortLinesCrLf_raw, BenchCorpus::kShortLinesCrLf, false)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EncodeFile, ShortLinesLf_raw, BenchCorpus::kShortLinesLf, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesCrLf_hex, BenchCorpus::kPlainAscii, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesLf_hex, BenchCorpus::kProseLinesLf, true)->Unit(benchmark::kMillisecond);
