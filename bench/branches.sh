@@ -16,13 +16,7 @@ cd "$(dirname "$0")/.."
 corpus=${1:?usage: bench/branches.sh CORPUS [quillo options]}
 shift
 command -v valgrind >/dev/null || { echo "missing: valgrind (apt-get install valgrind)" >&2; exit 1; }
-folder=build/bench-compare/8388608
-file=$folder/$corpus.txt
-if [ ! -f "$file" ]; then
-  python=python3
-  [ -x /usr/bin/python3 ] && python=/usr/bin/python3
-  "$python" bench/corpora.py "$folder" 8388608 "$corpus"
-fi
+file=$(bench/corpus_file.sh "$corpus")
 
 cmake --preset default -B build/bench-branches -DQUILLO_TESTS=OFF -DCMAKE_CXX_FLAGS=-g >/dev/null
 cmake --build build/bench-branches --target quillo -j "$(nproc 2>/dev/null || echo 2)" >/dev/null

@@ -13,13 +13,7 @@ cd "$(dirname "$0")/.."
 corpus=${1:?usage: bench/profile.sh CORPUS [quillo options]}
 shift
 quillo=${QUILLO:-build/bench-release/quillo}
-folder=build/bench-compare/8388608
-file=$folder/$corpus.txt
-if [ ! -f "$file" ]; then
-  python=python3
-  [ -x /usr/bin/python3 ] && python=/usr/bin/python3
-  "$python" bench/corpora.py "$folder" 8388608 "$corpus"
-fi
+file=$(bench/corpus_file.sh "$corpus")
 
 # Hardware counters are often missing in virtual machines; the timer still samples.
 event=cycles
