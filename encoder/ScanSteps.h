@@ -65,9 +65,9 @@ constexpr HexPairTable MakeHexPairTable() {
 }
 inline constexpr HexPairTable kHexPairs = MakeHexPairTable();
 
-// Writes the code point (1 to 0x7FFFFFFF) as UTF-8 or as its hex pairs.
-// Stores up to eight bytes past what it writes.
-inline void WriteCodePoint(uint32_t v, bool hexOutput, OutputSink& sink) {
+// Writes the code point (1 to 0x7FFFFFFF) as UTF-8 or as its hex pairs at
+// `out` and returns the new end. Stores up to eight bytes past what it writes.
+inline char* WriteCodePointAt(uint32_t v, bool hexOutput, char* out) {
   if (v < 0x200000) {
     // All four bytes (or all four pairs) are stored; those past the length
     // are overwritten later.
@@ -76,22 +76,23 @@ inline void WriteCodePoint(uint32_t v, bool hexOutput, OutputSink& sink) {
     if (!hexOutput) {
       const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
                                       static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
-      std::memcpy(sink.pos, bytes, 4);
-      sink.pos += length;
-      return;
+      std::memcpy(out, bytes, 4);
+      return out + length;
     }
-    for (int i = 0; i < 4; ++i) std::memcpy(sink.pos + 3 * i, kHexPairs.pair[(word >> (8 * i)) & 0xFF], 4);
-    sink.pos += 3 * length;
-    return;
+    for (int i = 0; i < 4; ++i) std::memcpy(out + 3 * i, kHexPairs.pair[(word >> (8 * i)) & 0xFF], 4);
+    return out + 3 * length;
   }
   char utf8[6];
   const size_t length = Utf8Bytes(static_cast<int32_t>(v), utf8);
   if (!hexOutput) {
-    std::memcpy(sink.pos, utf8, length);
-    sink.pos += length;
-    return;
+    std::memcpy(out, utf8, length);
+    return out + length;
   }
-  sink.pos = WriteHexBytes(reinterpret_cast<unsigned char*>(utf8), length, sink.pos);
+  return WriteHexBytes(reinterpret_cast<unsigned char*>(utf8), length, out);
+}
+
+inline void WriteCodePoint(uint32_t v, bool hexOutput, OutputSink& sink) {
+  sink.pos = WriteCodePointAt(v, hexOutput, sink.pos);
 }
 
 // Writes the escape at `at` if it is accepted, or else its first character

@@ -37,11 +37,24 @@ inline Vec16 InRange(Vec16 v, char lo, char hi) {
 }
 inline Vec16 And(Vec16 a, Vec16 b) { return vandq_u8(a, b); }
 inline Vec16 Or(Vec16 a, Vec16 b) { return vorrq_u8(a, b); }
+// Lanes that hold a byte from 0x80.
+inline Vec16 HighBytes(Vec16 v) { return vcltzq_s8(vreinterpretq_s8_u8(v)); }
 
 inline LaneMask Lanes(Vec16 comparison) {
   return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(comparison), 4)), 0);
 }
 inline bool AnyLane(Vec16 comparison) { return Lanes(comparison) != 0; }
+// One bit per lane of four comparisons, the first one's lane 0 lowest: each
+// lane keeps its own bit of a byte, and three rounds of pairwise sums gather
+// eight lanes' bits into one byte.
+inline uint64_t Bits64(const Vec16 (&comparisons)[4]) {
+  static constexpr uint8_t kWeights[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t weights = vld1q_u8(kWeights);
+  const uint8x16_t sum01 = vpaddq_u8(vandq_u8(comparisons[0], weights), vandq_u8(comparisons[1], weights));
+  const uint8x16_t sum23 = vpaddq_u8(vandq_u8(comparisons[2], weights), vandq_u8(comparisons[3], weights));
+  const uint8x16_t sum = vpaddq_u8(sum01, sum23);
+  return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(sum, sum)), 0);
+}
 // The lanes of `v` that hold a byte from 0x80, and whether there is none (its
 // largest byte is below 0x80).
 inline LaneMask HighLanes(Vec16 v) { return Lanes(vcltzq_s8(vreinterpretq_s8_u8(v))); }

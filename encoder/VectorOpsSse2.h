@@ -26,17 +26,27 @@ inline void Store(char* out, Vec16 v) { _mm_storeu_si128(reinterpret_cast<__m128
 inline Vec16 Splat(char c) { return _mm_set1_epi8(c); }
 
 inline Vec16 Equal(Vec16 v, char c) { return _mm_cmpeq_epi8(v, Splat(c)); }
-// Bytes of `v` from lo to hi (both below 0x80; bytes from 0x80 compare as
-// negative and fall outside).
+// Bytes of `v` from lo to hi (both below 0x80).
+// One signed comparison: v - lo + 0x80 puts the bytes from lo to hi at the
+// bottom of the signed range and wraps every other byte above them.
 inline Vec16 InRange(Vec16 v, char lo, char hi) {
-  return _mm_and_si128(_mm_cmpgt_epi8(v, Splat(static_cast<char>(lo - 1))),
-                       _mm_cmplt_epi8(v, Splat(static_cast<char>(hi + 1))));
+  return _mm_cmplt_epi8(_mm_add_epi8(v, Splat(static_cast<char>(0x80 - lo))),
+                        Splat(static_cast<char>(0x80 + hi - lo + 1)));
 }
 inline Vec16 And(Vec16 a, Vec16 b) { return _mm_and_si128(a, b); }
 inline Vec16 Or(Vec16 a, Vec16 b) { return _mm_or_si128(a, b); }
+// Lanes that hold a byte from 0x80.
+inline Vec16 HighBytes(Vec16 v) { return _mm_cmplt_epi8(v, _mm_setzero_si128()); }
 
 inline LaneMask Lanes(Vec16 comparison) { return static_cast<LaneMask>(_mm_movemask_epi8(comparison)); }
 inline bool AnyLane(Vec16 comparison) { return _mm_movemask_epi8(comparison) != 0; }
+// One bit per lane of four comparisons, the first one's lane 0 lowest.
+inline uint64_t Bits64(const Vec16 (&comparisons)[4]) {
+  uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i)
+    bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(comparisons[i]))) << (16 * i);
+  return bits;
+}
 // The lanes of `v` that hold a byte from 0x80, and whether there is none.
 inline LaneMask HighLanes(Vec16 v) { return static_cast<LaneMask>(_mm_movemask_epi8(v)); }
 inline bool AllAscii(Vec16 v) { return _mm_movemask_epi8(v) == 0; }

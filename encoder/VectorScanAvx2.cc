@@ -16,6 +16,7 @@
 #include "encoder/EscapeWords.h"
 #include "encoder/OrdinaryBytes.h"
 #include "encoder/ScanSteps.h"
+#include "encoder/WindowEscapes.h"
 
 namespace {
 
@@ -313,6 +314,62 @@ inline size_t WritePlainEscapeRun(const unsigned char* t, size_t at, size_t size
     if (count < 4) break;
   }
   return at;
+}
+
+// The escapes of a window four at a time, each in its own 64-bit lane: the
+// digits are cut to their count, read as hex and as decimal digits by
+// multiply-adds of neighbouring lanes, one of the two kept, and the value
+// turned into UTF-8 in 32-bit lanes.
+inline __m256i LoadLanes(const uint64_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+
+inline void DecodeWindowEscapes(WindowEscapes& escapes) {
+  const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
+  for (unsigned k = 0; k < escapes.count; k += 4) {
+    const __m256i digits = _mm256_and_si256(LoadLanes(escapes.digits + k),
+                                            _mm256_sllv_epi64(_mm256_set1_epi64x(-1), LoadLanes(escapes.lowLanes + k)));
+    const __m256i low = _mm256_and_si256(digits, lowNibbles);
+    // Letters have bit 6 set, the digits 0-9 not: a letter's value is its
+    // low nibble + 9.
+    const __m256i letters = _mm256_and_si256(_mm256_srli_epi16(digits, 6), _mm256_set1_epi8(1));
+    const __m256i nibbles = _mm256_add_epi8(low, _mm256_add_epi8(_mm256_slli_epi16(letters, 3), letters));
+    // Pairs of digits into 16 bits, pairs of pairs into 32: the first digit
+    // is the most significant. Then the two halves of each lane joined.
+    const __m256i hexQuads =
+        _mm256_madd_epi16(_mm256_maddubs_epi16(nibbles, _mm256_set1_epi16(0x0110)), _mm256_set1_epi32(0x00010100));
+    const __m256i hexValue = _mm256_or_si256(
+        _mm256_and_si256(_mm256_slli_epi64(hexQuads, 16), _mm256_set1_epi64x(0xFFFF0000)), _mm256_srli_epi64(hexQuads, 32));
+    const __m256i decimalQuads =
+        _mm256_madd_epi16(_mm256_maddubs_epi16(low, _mm256_set1_epi16(0x010A)), _mm256_set1_epi32(0x00010064));
+    const __m256i decimalValue =
+        _mm256_add_epi64(_mm256_mul_epu32(decimalQuads, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(decimalQuads, 32));
+    const __m256i value64 = _mm256_blendv_epi8(hexValue, decimalValue, LoadLanes(escapes.decimal + k));
+    const __m128i v =
+        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(value64, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    // UTF-8, first byte lowest: the continuation bytes of the last three
+    // six-bit groups, then the one-, two-, three- and four-byte forms.
+    const __m128i tail = _mm_set1_epi32(0x3F), mark = _mm_set1_epi32(0x80);
+    const __m128i c0 = _mm_or_si128(mark, _mm_and_si128(v, tail));
+    const __m128i c1 = _mm_or_si128(mark, _mm_and_si128(_mm_srli_epi32(v, 6), tail));
+    const __m128i c2 = _mm_or_si128(mark, _mm_and_si128(_mm_srli_epi32(v, 12), tail));
+    const __m128i two = _mm_or_si128(_mm_or_si128(_mm_set1_epi32(0xC0), _mm_srli_epi32(v, 6)), _mm_slli_epi32(c0, 8));
+    const __m128i three = _mm_or_si128(_mm_or_si128(_mm_set1_epi32(0xE0), _mm_srli_epi32(v, 12)),
+                                       _mm_or_si128(_mm_slli_epi32(c1, 8), _mm_slli_epi32(c0, 16)));
+    const __m128i four =
+        _mm_or_si128(_mm_or_si128(_mm_set1_epi32(0xF0), _mm_srli_epi32(v, 18)),
+                     _mm_or_si128(_mm_slli_epi32(c2, 8), _mm_or_si128(_mm_slli_epi32(c1, 16), _mm_slli_epi32(c0, 24))));
+    const __m128i from80 = _mm_cmpgt_epi32(v, _mm_set1_epi32(0x7F));
+    const __m128i from800 = _mm_cmpgt_epi32(v, _mm_set1_epi32(0x7FF));
+    const __m128i from10000 = _mm_cmpgt_epi32(v, _mm_set1_epi32(0xFFFF));
+    const __m128i word = _mm_blendv_epi8(_mm_blendv_epi8(_mm_blendv_epi8(v, two, from80), three, from800), four, from10000);
+    // 1 to 4 by the comparisons (each -1 when true); 0 for the value 0, and
+    // kLongForm from 0x200000 (at most seven hex digits: never negative).
+    __m128i length = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(1), from80), from800), from10000);
+    length = _mm_andnot_si128(_mm_cmpeq_epi32(v, _mm_setzero_si128()), length);
+    length = _mm_blendv_epi8(length, _mm_set1_epi32(kLongForm), _mm_cmpgt_epi32(v, _mm_set1_epi32(0x1FFFFF)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(escapes.value + k), v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(escapes.word + k), word);
+    _mm_store_si128(reinterpret_cast<__m128i*>(escapes.length + k), length);
+  }
 }
 
 #include "encoder/VectorScan.inc"

@@ -9,6 +9,7 @@
 #include "encoder/EscapeWords.h"
 #include "encoder/OrdinaryBytes.h"
 #include "encoder/ScanSteps.h"
+#include "encoder/WindowEscapes.h"
 #include "encoder/VectorOpsNeon.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "encoder/EscapeWords.h"
 #include "encoder/OrdinaryBytes.h"
 #include "encoder/ScanSteps.h"
+#include "encoder/WindowEscapes.h"
 #include "encoder/VectorOpsSse2.h"
 
 namespace {

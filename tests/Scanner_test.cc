@@ -243,6 +243,53 @@ TEST(Scanner, PlainEscapesWithOneOtherPieceAtEveryPosition) {
   }
 }
 
+// Escapes of every short form with gaps of many lengths between them (none, a
+// blank, a line end, longer than a block, bytes from 0x80), taken many to a
+// window. One other piece (an escape that must go to the general reader, or
+// a long one) put at every position, after every offset of the text, must
+// leave every path with the bytes of the portable one; the known bytes of the
+// text without it check the portable path itself.
+TEST(Scanner, EscapesOfManyFormsWithOneOtherPieceAtEveryPosition) {
+  struct Piece {
+    const char* text;
+    const char* bytes;
+  };
+  const Piece kPieces[] = {
+      {"&#21512;", "\xE5\x90\x88"}, {"", ""},       {"&#x5408;", "\xE5\x90\x88"},
+      {" ", " "},                     {"U+{1F600}", "\xF0\x9F\x98\x80"},
+      {"\r\n", "\r\n"},             {"\\x[5D0]", "\xD7\x90"},
+      {"a gap longer than one block", "a gap longer than one block"},
+      {"&#65;", "A"},                 {"\xE9", "\xC3\xA9"}, {"\\u263A", "\xE2\x98\xBA"},
+      {"&#1114111;", "\xF4\x8F\xBF\xBF"}, {"&#X00000E9;", "\xC3\xA9"}, {"\\u{7f}", "\x7F"},
+      {"\n", "\n"},                   {"&#x7FF;", "\xDF\xBF"}, {"x", "x"}, {"&#128;", "\xC2\x80"},
+  };
+  std::string text, expected;
+  for (int round = 0; round < 3; ++round) {
+    for (const Piece& piece : kPieces) {
+      text += piece.text;
+      expected += piece.bytes;
+    }
+  }
+  ASSERT_EQ(ToHex(Encode(text, false, 4096, &EncodeTextScalar)), ToHex(expected));
+
+  const char* kOthers[] = {"&#0;",         "&#65 ;",    "&#00000065;", "\\u{41]", "U+[41}",  "&#x;",
+                           "&#12345678;",  "&#xFFFFFFF;", "&#2147483647;", "\\u{0}", "&# 65;", "&#x41",
+                           "\\u00e9",     "&#-65;",    "\xFF&#65;",  "&",        "&#",
+                           "U+{80000041}", "&#x80000041;"};
+  const auto encoders = AvailableEncoders();
+  for (const char* other : kOthers) {
+    for (size_t at = 0; at <= text.size(); ++at) {
+      const std::string withOther = std::string(at % 67, 'p') + text.substr(0, at) + other + text.substr(at);
+      for (bool hex : {false, true}) {
+        const std::string scalar = Encode(withOther, hex, 4096, &EncodeTextScalar);
+        for (const NamedEncoder& encoder : encoders) {
+          EXPECT_EQ(Encode(withOther, hex, 4096, encoder.encode), scalar) << encoder.name << ": " << ToHex(withOther);
+        }
+      }
+    }
+  }
+}
+
 // Every pattern of bytes from 0x80 among eight, in each half of a block and
 // at a few offsets: the shuffles that expand them are chosen by that pattern.
 TEST(Scanner, BytesFrom0x80InEveryPatternOfABlock) {
