@@ -42,65 +42,6 @@ inline size_t NextCloser(CloserCache& cache, Closer which, size_t from) {
 // '&' of "&#".
 inline bool MayStartPrefix(unsigned char c) { return c == '\\' || c == 'U' || c == '&'; }
 
-// Value of each byte as a hex digit, 0x80 for the bytes that are none.
-struct HexDigitTable {
-  unsigned char value[256];
-};
-constexpr HexDigitTable MakeHexDigitTable() {
-  HexDigitTable table{};
-  for (int c = 0; c < 256; ++c) {
-    table.value[c] = c >= '0' && c <= '9'   ? c - '0'
-                     : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                     : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                            : 0x80;
-  }
-  return table;
-}
-inline constexpr HexDigitTable kHexDigit = MakeHexDigitTable();
-
-// The common case of ReadEscape, without a call: a plain-form escape ("\u",
-// "\x" or "U+" and four hex digits) at `at` with at + 6 <= size. False when
-// it is not that (ReadEscape then decides).
-inline bool ReadPlainEscape(const unsigned char* t, size_t at, int32_t* codePoint) {
-  const unsigned char c0 = t[at], c1 = t[at + 1];
-  if (!((c0 == '\\' && (c1 == 'u' || c1 == 'x')) || (c0 == 'U' && c1 == '+'))) return false;
-  const uint32_t d0 = kHexDigit.value[t[at + 2]], d1 = kHexDigit.value[t[at + 3]];
-  const uint32_t d2 = kHexDigit.value[t[at + 4]], d3 = kHexDigit.value[t[at + 5]];
-  const uint32_t value = d0 << 12 | d1 << 8 | d2 << 4 | d3;
-  if (((d0 | d1 | d2 | d3) & 0x80) || value == 0) return false;
-  *codePoint = static_cast<int32_t>(value);
-  return true;
-}
-
-// The common case of a reference, without a call: "&#" and decimal digits, or
-// "&#x" and hex digits, directly followed by ";" (which is then the first ";"
-// after the prefix), with a value from 1 to 0x7FFFFFFF. False when it is not
-// that (ReadEscape then decides).
-inline bool ReadPlainReference(const unsigned char* t, size_t at, size_t size, int32_t* codePoint, size_t* next) {
-  if (t[at] != '&' || t[at + 1] != '#') return false;
-  size_t i = at + 2;
-  uint32_t value = 0;
-  if ((t[i] | 0x20) == 'x') {
-    const size_t first = ++i;
-    for (; i < size && kHexDigit.value[t[i]] < 16; ++i) {
-      if (value > 0x0FFFFFFFu) return false;
-      value = value * 16 + kHexDigit.value[t[i]];
-    }
-    if (i == first) return false;
-  } else {
-    const size_t first = i;
-    for (; i < size && static_cast<unsigned>(t[i] - '0') < 10u; ++i) {
-      if (value > 214748364u) return false;
-      value = value * 10 + static_cast<unsigned>(t[i] - '0');
-    }
-    if (i == first) return false;
-  }
-  if (i == size || t[i] != ';' || value == 0 || value > 0x7FFFFFFFu) return false;
-  *codePoint = static_cast<int32_t>(value);
-  *next = i + 1;
-  return true;
-}
-
 // Reads the escape that may begin at `at` (with at + 3 < size). When it is
 // accepted, sets its code point (1 to 0x7FFFFFFF) and the position after it.
 bool ReadEscape(CloserCache& cache, size_t at, int32_t* codePoint, size_t* next);

@@ -1,8 +1,9 @@
 // The vector path for processors with AVX2: ordinary bytes from 0x80 and the
 // hex rendering by byte shuffles, sixteen bytes at a time, instead of a table
-// look-up per byte. Compiled for AVX2 (and the population count that comes
-// with it) function by function, so the rest of the program still runs on
-// any x86 processor; it is called only when the processor reports AVX2.
+// look-up per byte. Compiled for AVX2 (and the population count and bit
+// manipulation instructions that come with it) function by function, so the
+// rest of the program still runs on any x86 processor; it is called only when
+// the processor reports all of them.
 #include "encoder/VectorScan.h"
 
 #if QUILLO_SCAN_X86
@@ -68,10 +69,10 @@ alignas(16) constexpr HexShuffles kHex = MakeHexShuffles();
 }  // namespace
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt,bmi,bmi2"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2,popcnt")
+#pragma GCC target("avx2,popcnt,bmi,bmi2")
 #endif
 
 // The operations that VectorScan.inc is written over, here inside the AVX2
@@ -319,9 +320,11 @@ inline size_t WritePlainEscapeRun(const unsigned char* t, size_t at, size_t size
 // The escapes of a window four at a time, each in its own 64-bit lane: the
 // digits are cut to their count, read as hex and as decimal digits by
 // multiply-adds of neighbouring lanes, one of the two kept, and the value
-// turned into UTF-8 in 32-bit lanes.
+// turned into UTF-8 in 32-bit lanes (and, for hex output, into the hex
+// pairs of its four bytes).
 inline __m256i LoadLanes(const uint64_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
 
+template <bool kHex>
 inline void DecodeWindowEscapes(WindowEscapes& escapes) {
   const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
   for (unsigned k = 0; k < escapes.count; k += 4) {
@@ -369,6 +372,7 @@ inline void DecodeWindowEscapes(WindowEscapes& escapes) {
     _mm_store_si128(reinterpret_cast<__m128i*>(escapes.value + k), v);
     _mm_store_si128(reinterpret_cast<__m128i*>(escapes.word + k), word);
     _mm_store_si128(reinterpret_cast<__m128i*>(escapes.length + k), length);
+    if (kHex) WriteHexPairs(word, escapes.hex + 12 * k);
   }
 }
 

@@ -85,7 +85,8 @@ TEST(uLib, ProcessorFeaturesAgreeWithTheCompilersProbe) {
   // tests (or the emulator) both must come to the same answers.
   __builtin_cpu_init();
   EXPECT_EQ(ProcessorHasSsse3(), __builtin_cpu_supports("ssse3") != 0);
-  EXPECT_EQ(ProcessorHasAvx2(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"));
+  EXPECT_EQ(ProcessorHasAvx2(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+                                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"));
 }
 #endif
 

@@ -36,7 +36,10 @@ Features AskProcessor() {
   const bool avxSaved = (c & bit_OSXSAVE) && (c & bit_AVX) && (SavedRegisterState() & 6) == 6;
   if (popcnt && avxSaved) {
     __cpuid_count(7, 0, a, b, c, d);
-    features.avx2 = (b & bit_AVX2) != 0;
+    // BMI1 and BMI2 came with AVX2 on every processor that has it; the
+    // AVX2 paths count trailing zeros of bit masks, which BMI1 does in one
+    // instruction where it would otherwise take a branch on zero.
+    features.avx2 = (b & bit_AVX2) && (b & bit_BMI) && (b & bit_BMI2);
   }
 #endif
   return features;

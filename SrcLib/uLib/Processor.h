@@ -5,5 +5,6 @@
 // SSSE3: byte shuffles.
 bool ProcessorHasSsse3();
 
-// AVX2 with POPCNT, on an operating system that saves the 256-bit registers.
+// AVX2 with POPCNT, BMI1 and BMI2, on an operating system that saves the
+// 256-bit registers.
 bool ProcessorHasAvx2();
