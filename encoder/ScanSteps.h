@@ -96,16 +96,21 @@ inline void WriteCodePoint(uint32_t v, bool hexOutput, OutputSink& sink) {
 }
 
 // Writes the escape at `at` if it is accepted, or else its first character
-// (a rejected escape consumes only that); returns where the scan goes on.
-inline size_t WriteEscapeOrByte(CloserCache& cache, size_t at, bool hexOutput, OutputSink& sink) {
+// (a rejected escape consumes only that), at `out`, which it moves on;
+// returns where the scan goes on.
+inline size_t WriteEscapeOrByteAt(CloserCache& cache, size_t at, bool hexOutput, char*& out) {
   int32_t codePoint;
   size_t next;
   if (ReadEscape(cache, at, &codePoint, &next)) {
-    WriteCodePoint(static_cast<uint32_t>(codePoint), hexOutput, sink);
+    out = WriteCodePointAt(static_cast<uint32_t>(codePoint), hexOutput, out);
     return next;
   }
-  sink.pos = WriteOrdinaryBytes(reinterpret_cast<const unsigned char*>(cache.text) + at, 1, hexOutput, sink.pos);
+  out = WriteOrdinaryBytes(reinterpret_cast<const unsigned char*>(cache.text) + at, 1, hexOutput, out);
   return at + 1;
+}
+
+inline size_t WriteEscapeOrByte(CloserCache& cache, size_t at, bool hexOutput, OutputSink& sink) {
+  return WriteEscapeOrByteAt(cache, at, hexOutput, sink.pos);
 }
 
 }  // namespace scan_steps
