@@ -328,8 +328,8 @@ template <bool kHex>
 inline void DecodeWindowEscapes(WindowEscapes& escapes) {
   const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
   for (unsigned k = 0; k < escapes.count; k += 4) {
-    const __m256i digits = _mm256_and_si256(LoadLanes(escapes.digits + k),
-                                            _mm256_sllv_epi64(_mm256_set1_epi64x(-1), LoadLanes(escapes.lowLanes + k)));
+    const __m256i raw = LoadLanes(escapes.digits + k), lowLanes = LoadLanes(escapes.lowLanes + k);
+    const __m256i digits = _mm256_and_si256(raw, _mm256_sllv_epi64(_mm256_set1_epi64x(-1), lowLanes));
     const __m256i low = _mm256_and_si256(digits, lowNibbles);
     // Letters have bit 6 set, the digits 0-9 not: a letter's value is its
     // low nibble + 9.
@@ -345,7 +345,11 @@ inline void DecodeWindowEscapes(WindowEscapes& escapes) {
         _mm256_madd_epi16(_mm256_maddubs_epi16(low, _mm256_set1_epi16(0x010A)), _mm256_set1_epi32(0x00010064));
     const __m256i decimalValue =
         _mm256_add_epi64(_mm256_mul_epu32(decimalQuads, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(decimalQuads, 32));
-    const __m256i value64 = _mm256_blendv_epi8(hexValue, decimalValue, LoadLanes(escapes.decimal + k));
+    // Decimal after the "#" of "&#", the byte just below the digits.
+    const __m256i before = _mm256_srlv_epi64(raw, _mm256_sub_epi64(lowLanes, _mm256_set1_epi64x(8)));
+    const __m256i decimal =
+        _mm256_cmpeq_epi64(_mm256_and_si256(before, _mm256_set1_epi64x(0xFF)), _mm256_set1_epi64x('#'));
+    const __m256i value64 = _mm256_blendv_epi8(hexValue, decimalValue, decimal);
     const __m128i v =
         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(value64, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
     // UTF-8, first byte lowest: the continuation bytes of the last three

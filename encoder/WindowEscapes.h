@@ -22,11 +22,11 @@ inline constexpr unsigned kWindowLanes = kWindowEscapesMax + 4;
 inline constexpr uint32_t kLongForm = 7;
 
 struct WindowEscapes {
-  // Filled for each escape by the window, and for the lanes after the last
-  // one up to the next multiple of four with zeros:
+  // Filled for each escape by the window (at most seven digits, so that the
+  // byte before them is in the word too), and for the lanes after the last
+  // one up to the next multiple of four with no digits:
   alignas(32) uint64_t digits[kWindowLanes];    // the eight bytes that end with its last digit
   alignas(32) uint64_t lowLanes[kWindowLanes];  // bits below its digits: 64 - 8 * (count of digits)
-  alignas(32) uint64_t decimal[kWindowLanes];   // all ones for a decimal reference
   // Filled by the decoding:
   alignas(32) uint32_t value[kWindowLanes];
   alignas(32) uint32_t word[kWindowLanes];    // UTF-8 bytes, first byte lowest
@@ -38,15 +38,16 @@ struct WindowEscapes {
   unsigned count = 0;
 };
 
-// The value of the digits in the top lanes of `digits` above `lowLanes` bits,
-// hex or decimal: both are worked out and one is taken by a mask, as a page
-// can mix both kinds of reference at random.
-inline uint32_t WindowDigitsValue(uint64_t digits, uint64_t lowLanes, uint64_t decimal) {
+// The value of the digits in the top lanes of `digits` above `lowLanes` bits
+// (8 to 56), hex or decimal: decimal after the "#" of "&#", hex after any
+// other byte ("x", "X", "{", "[", "u", "+"). Both are worked out and one is
+// taken by a mask, as a page can mix both kinds of reference at random.
+inline uint32_t WindowDigitsValue(uint64_t digits, uint64_t lowLanes) {
   using namespace escape_words;
   const uint64_t top = digits & (~uint64_t{0} << lowLanes);
   const uint32_t hexValue = JoinHexLanes(NibbleLanes(top));
   const uint32_t decimalValue = JoinDecimalLanes(top & kLanes * 0x0F);
-  const uint32_t decimalMask = static_cast<uint32_t>(decimal);
+  const uint32_t decimalMask = 0u - static_cast<uint32_t>((digits >> (lowLanes - 8) & 0xFF) == '#');
   return (decimalValue & decimalMask) | (hexValue & ~decimalMask);
 }
 
@@ -54,7 +55,7 @@ inline uint32_t WindowDigitsValue(uint64_t digits, uint64_t lowLanes, uint64_t d
 // words as hex pairs too.
 inline void DecodeEachWindowEscape(WindowEscapes& escapes, bool hexOutput) {
   for (unsigned k = 0; k < escapes.count; ++k) {
-    const uint32_t v = WindowDigitsValue(escapes.digits[k], escapes.lowLanes[k], escapes.decimal[k]);
+    const uint32_t v = WindowDigitsValue(escapes.digits[k], escapes.lowLanes[k]);
     uint32_t length;
     const uint32_t word = scan_steps::Utf8Word(v, &length);
     escapes.value[k] = v;
