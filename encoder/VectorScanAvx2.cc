@@ -380,6 +380,30 @@ inline void DecodeWindowEscapes(WindowEscapes& escapes) {
   }
 }
 
+// A window is classified 32 bytes at a time: the same operations on the
+// full width of the registers, beside those on sixteen bytes.
+using ::And;
+using ::Equal;
+using ::HighBytes;
+using ::InRange;
+using ::Or;
+using Chunk = __m256i;
+inline constexpr int kChunksPerWindow = 2;
+inline Chunk LoadChunk(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline Chunk ChunkOf(char c) { return _mm256_set1_epi8(c); }
+inline Chunk Equal(Chunk v, char c) { return _mm256_cmpeq_epi8(v, ChunkOf(c)); }
+inline Chunk And(Chunk a, Chunk b) { return _mm256_and_si256(a, b); }
+inline Chunk Or(Chunk a, Chunk b) { return _mm256_or_si256(a, b); }
+inline Chunk InRange(Chunk v, char lo, char hi) {
+  return _mm256_cmpgt_epi8(ChunkOf(static_cast<char>(0x80 + hi - lo + 1)),
+                           _mm256_add_epi8(v, ChunkOf(static_cast<char>(0x80 - lo))));
+}
+inline Chunk HighBytes(Chunk v) { return _mm256_cmpgt_epi8(_mm256_setzero_si256(), v); }
+inline uint64_t ChunkBits(const Chunk (&comparisons)[kChunksPerWindow]) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(comparisons[0])) |
+         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(comparisons[1]))) << 32;
+}
+
 #include "encoder/VectorScan.inc"
 
 }  // namespace avx2
