@@ -201,6 +201,21 @@ inline char* WriteRun(const unsigned char* p, size_t count, bool wholeBlock, cha
                              out);
 }
 
+// The same for the text between two escapes of a window, raw: without a
+// branch on whether the bytes hold one from 0x80, which text that mixes both
+// would mispredict. (As hex pairs, the expansion costs more than the
+// branch.)
+template <bool kHex>
+inline char* WriteGapRun(const unsigned char* p, size_t count, char* out) {
+  if (kHex) return WriteRun<kHex>(p, count, true, out);
+  const __m128i v = Load(p);
+  const unsigned used = static_cast<unsigned>(_mm_movemask_epi8(v)) & ((1u << count) - 1);
+  const Expanded e = ExpandLatin1(v, used);
+  Store(out, e.first);
+  Store(out + e.length0, e.second);
+  return out + count + static_cast<unsigned>(__builtin_popcount(used));
+}
+
 // Each byte of v as a hex digit: its value in `nibble` (meaningless for other
 // bytes) and a lane that is not 0 in the returned vector when it is one.
 inline __m256i ReadHexDigits(__m256i v, __m256i* nibble) {
