@@ -395,6 +395,10 @@ inline void DecodeWindowEscapes(WindowEscapes& escapes) {
   }
 }
 
+// A window's text is rendered as hex pairs by shuffles, cheaply enough to
+// do it once for the whole window and copy each gap from it.
+inline constexpr bool kRenderHexWindows = true;
+
 // A window is classified 32 bytes at a time: the same operations on the
 // full width of the registers, beside those on sixteen bytes.
 using ::And;

@@ -40,15 +40,18 @@ struct WindowEscapes {
 
 // The value of the digits in the top lanes of `digits` above `lowLanes` bits
 // (8 to 56), hex or decimal: decimal after the "#" of "&#", hex after any
-// other byte ("x", "X", "{", "[", "u", "+"). Both are worked out and one is
-// taken by a mask, as a page can mix both kinds of reference at random.
+// other byte ("x", "X", "{", "[", "u", "+").
+inline bool WindowDigitsAreDecimal(uint64_t digits, uint64_t lowLanes) {
+  return (digits >> (lowLanes - 8) & 0xFF) == '#';
+}
 inline uint32_t WindowDigitsValue(uint64_t digits, uint64_t lowLanes) {
   using namespace escape_words;
   const uint64_t top = digits & (~uint64_t{0} << lowLanes);
-  const uint32_t hexValue = JoinHexLanes(NibbleLanes(top));
-  const uint32_t decimalValue = JoinDecimalLanes(top & kLanes * 0x0F);
-  const uint32_t decimalMask = 0u - static_cast<uint32_t>((digits >> (lowLanes - 8) & 0xFF) == '#');
-  return (decimalValue & decimalMask) | (hexValue & ~decimalMask);
+  // One kind at a time: a page of references is mostly of one kind, so the
+  // choice is taken the same way time after time. (Paths that decode four
+  // at once work out both kinds and take one by a mask.)
+  return WindowDigitsAreDecimal(digits, lowLanes) ? JoinDecimalLanes(top & kLanes * 0x0F)
+                                                  : JoinHexLanes(NibbleLanes(top));
 }
 
 // Decodes the recorded escapes one at a time; with hexOutput, renders their
@@ -62,8 +65,9 @@ inline void DecodeEachWindowEscape(WindowEscapes& escapes, bool hexOutput) {
     escapes.word[k] = word;
     escapes.length[k] = v == 0 ? 0 : v >= 0x200000 ? kLongForm : length;
     if (hexOutput) {
+      // Four bytes a pair, each store's blank overwritten by the next pair.
       for (int i = 0; i < 4; ++i) {
-        std::memcpy(escapes.hex + 12 * k + 3 * i, scan_steps::kHexPairs.pair[(word >> (8 * i)) & 0xFF], 3);
+        std::memcpy(escapes.hex + 12 * k + 3 * i, scan_steps::kHexPairs.pair[(word >> (8 * i)) & 0xFF], 4);
       }
     }
   }
