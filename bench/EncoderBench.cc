@@ -41,6 +41,18 @@ void BM_Encode(benchmark::State& state, BenchCorpus corpus, bool hexOutput) {
                [](std::string_view text, bool hex, OutputSink& sink) { EncodeText(text, hex, true, sink); });
 }
 
+// The SSE2 path, which processors without AVX2 take: the baseline of the
+// x86 builds.
+void BM_EncodeSse2(benchmark::State& state, BenchCorpus corpus, bool hexOutput) {
+  if (!ScanPathAvailable(ScanPath::kSse2)) {
+    state.SkipWithError("this build or processor has no SSE2 path");
+    return;
+  }
+  TimeEncoding(state, corpus, hexOutput, [](std::string_view text, bool hex, OutputSink& sink) {
+    EncodeTextBy(ScanPath::kSse2, text, hex, true, sink);
+  });
+}
+
 // Share of the bytes 0x80-0xFF, to show that the corpus is what its name says.
 void BM_EncodeLatin1(benchmark::State& state, bool hexOutput) {
   BM_Encode(state, BenchCorpus::kLatin1Heavy, hexOutput);
@@ -68,6 +80,12 @@ QUILLO_ENCODE_BENCH(EscapeDenseU, BenchCorpus::kEscapeDenseU);
 QUILLO_ENCODE_BENCH(EscapeDenseRefs, BenchCorpus::kEscapeDenseRefs);
 QUILLO_ENCODE_BENCH(Mixed, BenchCorpus::kMixed);
 QUILLO_ENCODE_BENCH(UnclosedOpeners, BenchCorpus::kUnclosedOpeners);
+#define QUILLO_SSE2_BENCH(name, corpus)                                                       \
+  BENCHMARK_CAPTURE(BM_EncodeSse2, name##_raw, corpus, false)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_EncodeSse2, name##_hex, corpus, true)->Unit(benchmark::kMillisecond)
+QUILLO_SSE2_BENCH(EscapeDenseU, BenchCorpus::kEscapeDenseU);
+QUILLO_SSE2_BENCH(EscapeDenseRefs, BenchCorpus::kEscapeDenseRefs);
+QUILLO_SSE2_BENCH(Mixed, BenchCorpus::kMixed);
 QUILLO_ENCODE_BENCH(FarClosers, BenchCorpus::kFarClosers);
 
 BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesCrLf_raw, BenchCorpus::kPlainAscii, false)->Unit(benchmark::kMillisecond);
