@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Expect("LinePieces", fileBytes, expected, JoinPieces(LinePieces(fileBytes, window)));
     for (const bool hex : {false, true}) {
       const std::string encoded = fuzz::EncodeThroughSink(
-          fileBytes, hex, true, fuzz::kMinSinkSize + smallWindow,
+          fileBytes, hex, true, fuzz::kMinSinkSize + 16 * smallWindow,
           [window, joinSurrogates](std::string_view bytes, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
             EncodeFileText(bytes, hexOutput, acceptEscapes, joinSurrogates, sink, window);
           });

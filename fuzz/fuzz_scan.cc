@@ -3,7 +3,7 @@
 // against the step-by-step reference scan, raw and hex, with surrogate pairs
 // each on their own and joined.
 // Input: one configuration byte that sizes the two output buffers (so that
-// drains fall at every position of the output), then the text.
+// drains fall at many positions of the output), then the text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t config = data[0];
   const std::string_view text = fuzz::AsText(data + 1, size - 1);
-  const size_t rawBuffer = fuzz::kMinSinkSize + config;
-  const size_t hexBuffer = fuzz::kMinSinkSize + static_cast<uint8_t>(config * 37 + 11);
+  // From the smallest buffer up to a few windows' worth: the escapes are read
+  // a window at a time only where the buffer holds what a window writes.
+  const size_t rawBuffer = fuzz::kMinSinkSize + 4 * config;
+  const size_t hexBuffer = fuzz::kMinSinkSize + 4 * static_cast<uint8_t>(config * 37 + 11);
 
   // Surrogate pairs each on their own, then joined: by the encoder as the
   // program calls it, and by each path alone with the buffer sizes swapped.

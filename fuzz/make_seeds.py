@@ -35,6 +35,16 @@ RUNS = [
     rb"\u263A \u00e9\u0041" + b"\r\n" + rb"U+FFFF\x07FFab\u0080 \u007F\u263A\u00E9 \u0041" * 3 + b" tail",
     rb"\u263A \u00e9\u0041\u0800 \u0042" * 4 + rb"&#65;" + rb"\u263A \u00e9\u0041\u0800 \u0042" * 4,
 ]
+# Text dense with escapes of every short form, read a window of 64 bytes at
+# a time (given a buffer of at least a window's output): gaps of every kind
+# between them, escapes that the general step must decide, long forms, and
+# openers without a body.
+WINDOWS = [
+    (rb"&#21512;&#x5408; &#X1F600;" + b"\r\n" + rb"U+{1F600}\x[5D0]&#65;" + b"\xe9" + rb"\u263A&#1114111;") * 6,
+    (rb"&#65;&#0;&#66 ;&# 67;&#x;&#00000068;\u{0}\u{41]" + b"abc\n") * 6,
+    (rb"&#xFFFFFFF;&#1234567;" + b"a gap longer than one block of sixteen" + rb"&#x41;") * 4,
+    (rb"\u{" + rb"&#1" + rb" \x[" + rb"&#x" + rb"U+[") * 30,
+]
 # Surrogate pairs as JSON writes them, and the cases around a pair: high, high
 # and low; low then high; a high surrogate before a letter and at the end;
 # pairs in two forms; the bytes of a surrogate's UTF-8 as text.
@@ -89,6 +99,7 @@ PADDED = [b"p" * (i % 17) + e + b" tail text of some length" for i, e in enumera
 write("fuzz_scan", [bytes([i * 53 % 256]) + e for i, e in enumerate(ESCAPES + PADDED)] + [b"\x00", b"\xff"])
 write("fuzz_scan", [bytes([i * 61 % 256]) + e for i, e in enumerate(RUNS)])
 write("fuzz_scan", [bytes([i * 67 % 256]) + e for i, e in enumerate(SURROGATES)])
+write("fuzz_scan", [bytes([150 + 25 * i]) + e for i, e in enumerate(WINDOWS)])
 write("fuzz_hex_rendering", [bytes([i * 29 % 256, i % 4]) + e for i, e in enumerate(ESCAPES)])
 write("fuzz_hex_rendering", [bytes([i * 31 % 256, i % 4]) + e for i, e in enumerate(RUNS)])
 write("fuzz_latin1", [bytes([i * 71 % 256]) + e for i, e in enumerate(ESCAPES)] + [bytes([7]) + bytes(range(256))])
@@ -96,4 +107,4 @@ write("fuzz_hex_to_int", HEXES)
 write("fuzz_decimal", DECIMALS)
 write("fuzz_find_char", [c + bytes([(s - 1) | (0x80 if nc else 0)]) + t for c, s, nc, t in SEARCHES])
 write("fuzz_command_line", COMMAND_LINES)
-write("fuzz_line_join", FILES)
+write("fuzz_line_join", FILES + [bytes([40 + i]) + e for i, e in enumerate(WINDOWS)])
