@@ -69,9 +69,12 @@ void BM_EncodeFile(benchmark::State& state, BenchCorpus corpus, bool hexOutput) 
                [](std::string_view text, bool hex, OutputSink& sink) { EncodeFileText(text, hex, true, false, sink); });
 }
 
-#define QUILLO_ENCODE_BENCH(name, corpus)                                                 \
-  BENCHMARK_CAPTURE(BM_Encode, name##_raw, corpus, false)->Unit(benchmark::kMillisecond); \
-  BENCHMARK_CAPTURE(BM_Encode, name##_hex, corpus, true)->Unit(benchmark::kMillisecond)
+// `bench` on `corpus`, raw (name_raw) and as hex pairs (name_hex).
+#define QUILLO_RAW_AND_HEX(bench, name, corpus)                                       \
+  BENCHMARK_CAPTURE(bench, name##_raw, corpus, false)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(bench, name##_hex, corpus, true)->Unit(benchmark::kMillisecond)
+#define QUILLO_ENCODE_BENCH(name, corpus) QUILLO_RAW_AND_HEX(BM_Encode, name, corpus)
+#define QUILLO_SSE2_BENCH(name, corpus) QUILLO_RAW_AND_HEX(BM_EncodeSse2, name, corpus)
 
 QUILLO_ENCODE_BENCH(PlainAscii, BenchCorpus::kPlainAscii);
 BENCHMARK_CAPTURE(BM_EncodeLatin1, Latin1Heavy_raw, false)->Unit(benchmark::kMillisecond);
@@ -80,9 +83,6 @@ QUILLO_ENCODE_BENCH(EscapeDenseU, BenchCorpus::kEscapeDenseU);
 QUILLO_ENCODE_BENCH(EscapeDenseRefs, BenchCorpus::kEscapeDenseRefs);
 QUILLO_ENCODE_BENCH(Mixed, BenchCorpus::kMixed);
 QUILLO_ENCODE_BENCH(UnclosedOpeners, BenchCorpus::kUnclosedOpeners);
-#define QUILLO_SSE2_BENCH(name, corpus)                                                       \
-  BENCHMARK_CAPTURE(BM_EncodeSse2, name##_raw, corpus, false)->Unit(benchmark::kMillisecond); \
-  BENCHMARK_CAPTURE(BM_EncodeSse2, name##_hex, corpus, true)->Unit(benchmark::kMillisecond)
 QUILLO_SSE2_BENCH(EscapeDenseU, BenchCorpus::kEscapeDenseU);
 QUILLO_SSE2_BENCH(EscapeDenseRefs, BenchCorpus::kEscapeDenseRefs);
 QUILLO_SSE2_BENCH(Mixed, BenchCorpus::kMixed);
