@@ -290,6 +290,27 @@ TEST(Scanner, EscapesOfManyFormsWithOneOtherPieceAtEveryPosition) {
   }
 }
 
+// Short escapes that only the general reader accepts, put at every position
+// of a run of escapes that windows take back to back: one of them near a
+// window's end, followed by escapes that still fit in the window, must be
+// decided before them, not passed over as text.
+TEST(Scanner, EscapesForTheGeneralReaderNearTheEndOfAWindow) {
+  std::string run;
+  for (int i = 0; i < 40; ++i) run += i % 2 ? "&#66;" : "&#x43;";
+  const auto encoders = AvailableEncoders();
+  for (const char* other : {"\\x41", "U+41", "\\u41&#67;", "&#+65;"}) {
+    for (size_t at = 0; at <= run.size(); ++at) {
+      const std::string text = run.substr(0, at) + other + run.substr(at);
+      for (bool hex : {false, true}) {
+        const std::string scalar = Encode(text, hex, 4096, &EncodeTextScalar);
+        for (const NamedEncoder& encoder : encoders) {
+          EXPECT_EQ(Encode(text, hex, 4096, encoder.encode), scalar) << encoder.name << ": " << text;
+        }
+      }
+    }
+  }
+}
+
 // Every pattern of bytes from 0x80 among eight, in each half of a block and
 // at a few offsets: the shuffles that expand them are chosen by that pattern.
 TEST(Scanner, BytesFrom0x80InEveryPatternOfABlock) {
