@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -305,6 +307,36 @@ TEST(Scanner, EscapesForTheGeneralReaderNearTheEndOfAWindow) {
         const std::string scalar = Encode(text, hex, 4096, &EncodeTextScalar);
         for (const NamedEncoder& encoder : encoders) {
           EXPECT_EQ(Encode(text, hex, 4096, encoder.encode), scalar) << encoder.name << ": " << text;
+        }
+      }
+    }
+  }
+}
+
+// Code points on either side of each change of UTF-8 form, written in every
+// form that a window takes, among escapes that keep the windows running and
+// at every offset from a window's start: each path must give the portable
+// path's bytes, which the first value checks.
+TEST(Scanner, WindowEscapesAtEachChangeOfForm) {
+  const uint32_t kValues[] = {0x7F,     0x80,     0x7FF,    0x800,    0xFFFF,    0x10000,
+                              0x10FFFF, 0x110000, 0x1FFFFF, 0x200000, 0x3FFFFFF, 0x4000000};
+  ASSERT_EQ(ToHex(Encode("&#x200000;", false, 4096, &EncodeTextScalar)), "F8 88 80 80 80");
+  const auto encoders = AvailableEncoders();
+  for (const uint32_t value : kValues) {
+    char hex[16], decimal[16];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(value));
+    std::snprintf(decimal, sizeof decimal, "%u", static_cast<unsigned>(value));
+    for (const std::string& escape : {std::string("&#x") + hex + ";", std::string("&#") + decimal + ";",
+                                      std::string("\\u{") + hex + "}", std::string("\\x[") + hex + "]"}) {
+      std::string run;
+      for (int i = 0; i < 8; ++i) run += "&#66;" + escape;
+      for (size_t pad = 0; pad < 64; ++pad) {
+        const std::string text = std::string(pad, 'p') + run;
+        for (bool hexOutput : {false, true}) {
+          const std::string scalar = Encode(text, hexOutput, 4096, &EncodeTextScalar);
+          for (const NamedEncoder& encoder : encoders) {
+            EXPECT_EQ(Encode(text, hexOutput, 4096, encoder.encode), scalar) << encoder.name << ": " << text;
+          }
         }
       }
     }
