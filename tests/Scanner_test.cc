@@ -343,6 +343,30 @@ TEST(Scanner, WindowEscapesAtEachChangeOfForm) {
   }
 }
 
+// Openers whose closer lies far ahead, so that each body would reach the next
+// opener, among escapes that are taken (some only by the general reader), and
+// one of each closer at the very end: each path must give the portable path's
+// bytes, which the first case checks.
+TEST(Scanner, OpenersWithTheirClosersFarAhead) {
+  ASSERT_EQ(ToHex(Encode("&#1&#65;&#1;", false, 4096, &EncodeTextScalar)), "26 23 31 41 01");
+  const auto encoders = AvailableEncoders();
+  for (const char* opener : {"&#1", "&#x1", "&# 1", "&#$1", "\\u{1", "\\x[1", "U+{1", "U+[1"}) {
+    std::string run;
+    for (int i = 0; i < 40; ++i) {
+      run += i % 7 == 3 ? "&# 65;" : i % 11 == 5 ? "&#00000066;" : i % 13 == 6 ? "\\u{43}" : opener;
+    }
+    for (size_t pad = 0; pad < 64; ++pad) {
+      const std::string text = std::string(pad, 'p') + run + "};]";
+      for (bool hex : {false, true}) {
+        const std::string scalar = Encode(text, hex, 4096, &EncodeTextScalar);
+        for (const NamedEncoder& encoder : encoders) {
+          EXPECT_EQ(Encode(text, hex, 4096, encoder.encode), scalar) << encoder.name << ": " << text;
+        }
+      }
+    }
+  }
+}
+
 // Every pattern of bytes from 0x80 among eight, in each half of a block and
 // at a few offsets: the shuffles that expand them are chosen by that pattern.
 TEST(Scanner, BytesFrom0x80InEveryPatternOfABlock) {
