@@ -20,11 +20,11 @@ timed the same way, to show the time growing with the size alone.
 import argparse
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference  # noqa: E402
 from versus import SIZE, output_of, peak_kib, ratio, rounds  # noqa: E402
 
 # (what it is, the unit repeated, what ends the input)
@@ -45,12 +45,6 @@ def make_input(unit, tail, size=SIZE):
     return unit * ((size - len(tail)) // len(unit)) + tail
 
 
-def reference_output(flags, path):
-    here = os.path.dirname(os.path.abspath(__file__))
-    return subprocess.run([sys.executable, os.path.join(here, "reference.py"), *flags, path], stdout=subprocess.PIPE,
-                          check=True).stdout
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--quillo", required=True)
@@ -62,15 +56,16 @@ def main():
         print("|---|---|---|---|---|---|---|---|")
         for name, unit, tail in INPUTS:
             path = os.path.join(work, "input.txt")
+            sample = make_input(unit, tail, 1 << 20)
             with open(path, "wb") as f:
-                f.write(make_input(unit, tail, 1 << 20))
+                f.write(sample)
             for flags in ([], ["-h"]):
-                if output_of(args.quillo, flags, path) != reference_output(flags, path):
+                if output_of(args.quillo, flags, path) != reference.expected_output(sample, bool(flags)):
                     sys.exit(f"{name}: quillo {' '.join(flags) or 'raw'} does not write what the reference writes")
             with open(path, "wb") as f:
                 f.write(make_input(unit, tail))
             raw = output_of(args.quillo, [], path)
-            if output_of(args.quillo, ["-h"], path) != (raw.hex(" ").upper() + " ").encode():
+            if output_of(args.quillo, ["-h"], path) != reference.hex_pairs(raw):
                 sys.exit(f"{name}: quillo -h does not write the hex pairs of its raw output")
             per_round = rounds([("raw", f"{args.quillo} @{path}"), ("hex", f"{args.quillo} -h @{path}"),
                                 ("cat", f"cat {path}")], args, work)
