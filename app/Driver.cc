@@ -116,9 +116,11 @@ void ParseCommandLine() {
       LoadedInput = LoadInputFile(argument.substr(1));
       InputText = LoadedInput.View();
       InputTextRawLines = LoadedInput.rawLines;
+      InputTextReads = LoadedInput.reads;
     } else {
       InputText = Dequote(argument);
       InputTextRawLines = false;
+      InputTextReads = nullptr;
     }
   }
 }

@@ -81,6 +81,10 @@ LoadedText ReadText(PlatformFile file, const std::string& name, int64_t length) 
   return text;
 }
 
+// How the encoder reads a mapped file: each window from the file, and the
+// rest of the mapping mapped at once from a line that it reads in place on.
+constexpr MappedReads kMappedFileReads{PlatformCopyMapped, PlatformWillReadMapped};
+
 // The text of a file mapped whole: the mapping itself, whatever its line ends.
 // The encoder cuts it at the NUL and joins its lines a window at a time, in a
 // buffer that stays in the cache, so nothing is copied whole and memory does
@@ -91,6 +95,7 @@ LoadedText MappedText(PlatformFile file, const char* mapped, size_t length) {
   text.bytes = std::unique_ptr<const char, TextRelease>(mapped, TextRelease{length, true});
   text.size = mapped[0] == '\0' ? 0 : length;
   text.rawLines = true;
+  text.reads = &kMappedFileReads;
   return text;
 }
 

@@ -17,6 +17,8 @@ struct TextRelease {
   void operator()(const char* text) const;
 };
 
+struct MappedReads;
+
 // A loaded text in memory of its own, or a mapped file's own bytes.
 struct LoadedText {
   std::unique_ptr<const char, TextRelease> bytes;
@@ -25,6 +27,9 @@ struct LoadedText {
   // lines joined as they are encoded (LinePieces); empty when nothing comes
   // before the NUL.
   bool rawLines = false;
+  // How the encoder best reads `bytes` (a mapped file's); null to read them
+  // where they lie.
+  const MappedReads* reads = nullptr;
   std::string_view View() const { return {bytes.get(), size}; }
 };
 

@@ -14,10 +14,11 @@
 #                             copy in place in one call when a writer wants it.
 #                             Without it fresh memory is put over the mapping
 #                             and the bytes copied back.
-#   QUILLO_HAVE_MAP_POPULATE  mmap's MAP_POPULATE: a mapping's pages are all
-#                             mapped at once. Only a hint; skipped without it.
 #   QUILLO_HAVE_MADV_HUGEPAGE madvise's MADV_HUGEPAGE: large texts on huge
 #                             pages. Only a hint; skipped without it.
+#   QUILLO_HAVE_MADV_POPULATE_READ madvise's MADV_POPULATE_READ: the part of a
+#                             mapped file that is read where it lies mapped in
+#                             one call. Only a hint; skipped without it.
 #
 # QUILLO_LINUX_FEATURES=OFF takes none of them even where the system has them:
 # the build that macOS and the BSDs get, which can then be built and tested on
@@ -27,7 +28,9 @@
 # the platform half and for the tests that must know what it does.
 include(CheckCXXSourceCompiles)
 
-option(QUILLO_LINUX_FEATURES "Use the calls only Linux has (read leases, mremap, MAP_POPULATE, MADV_HUGEPAGE) where the system has them" ON)
+option(QUILLO_LINUX_FEATURES
+       "Use the calls only Linux has (read leases, mremap, MADV_HUGEPAGE, MADV_POPULATE_READ) where the system has them"
+       ON)
 
 # quillo_check_feature(NAME SOURCE): NAME is 1 when SOURCE compiles and links
 # and the Linux-only features are wanted, else 0. The check's own result is
@@ -56,12 +59,12 @@ quillo_check_feature(QUILLO_HAVE_MREMAP_FIXED [[
 #include <sys/mman.h>
 int main() { return mremap(nullptr, 1, 1, MREMAP_MAYMOVE | MREMAP_FIXED, nullptr) == MAP_FAILED; }
 ]])
-quillo_check_feature(QUILLO_HAVE_MAP_POPULATE [[
-#include <sys/mman.h>
-int main() { return MAP_POPULATE; }
-]])
 quillo_check_feature(QUILLO_HAVE_MADV_HUGEPAGE [[
 #include <sys/mman.h>
 int main() { return madvise(nullptr, 0, MADV_HUGEPAGE); }
+]])
+quillo_check_feature(QUILLO_HAVE_MADV_POPULATE_READ [[
+#include <sys/mman.h>
+int main() { return madvise(nullptr, 0, MADV_POPULATE_READ); }
 ]])
 message(STATUS "POSIX platform half: ${QUILLO_POSIX_FEATURES}")

@@ -30,8 +30,8 @@ void EncodePiece(std::string_view text, bool lineEndAfter, bool hexOutput, bool 
 }  // namespace
 
 void EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
-                    OutputSink& sink, size_t window) {
-  LinePieces pieces(fileBytes, window);
+                    OutputSink& sink, size_t window, const MappedReads* reads) {
+  LinePieces pieces(fileBytes, window, reads);
   LinePiece piece;
   while (pieces.Next(&piece)) {
     EncodePiece(piece.text, piece.lineEndAfter, hexOutput, acceptEscapes, joinSurrogates, sink);
@@ -42,7 +42,7 @@ void EncodeInput() {
   if (InputText.empty()) return;
   OutputSink& sink = StdoutSink();
   if (InputTextRawLines) {
-    EncodeFileText(InputText, HexOutput, Utf8Output, JoinSurrogates, sink);
+    EncodeFileText(InputText, HexOutput, Utf8Output, JoinSurrogates, sink, kLineWindow, InputTextReads);
   } else {
     EncodePiece(InputText, false, HexOutput, Utf8Output, JoinSurrogates, sink);
   }

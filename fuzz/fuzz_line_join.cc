@@ -45,6 +45,12 @@ void CheckLoadedText(std::string_view fileBytes, std::string_view loaded) {
                 fileBytes, loaded);
 }
 
+// Reads as a mapped file's are made: each window copied into the walk's own
+// memory first.
+void CopyWindow(const char* from, size_t count, char* into) { std::memcpy(into, from, count); }
+void IgnoreHint(const char*, size_t) {}
+constexpr MappedReads kCopiedWindows{CopyWindow, IgnoreHint};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -105,11 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool joinSurrogates = size > 1 && data[1] & 1;
   for (const size_t window : {smallWindow, kLineWindow}) {
     fuzz::Expect("LinePieces", fileBytes, expected, JoinPieces(LinePieces(fileBytes, window)));
+    // Each window read into the walk's own memory first, as a mapped file's is.
+    fuzz::Expect("LinePieces, windows copied", fileBytes, expected,
+                 JoinPieces(LinePieces(fileBytes, window, &kCopiedWindows)));
     for (const bool hex : {false, true}) {
       const std::string encoded = fuzz::EncodeThroughSink(
           fileBytes, hex, true, fuzz::kMinSinkSize + 16 * smallWindow,
-          [window, joinSurrogates](std::string_view bytes, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
-            EncodeFileText(bytes, hexOutput, acceptEscapes, joinSurrogates, sink, window);
+          [window, smallWindow, joinSurrogates](std::string_view bytes, bool hexOutput, bool acceptEscapes,
+                                                OutputSink& sink) {
+            // The small windows copied first, the program's own viewed where they lie.
+            EncodeFileText(bytes, hexOutput, acceptEscapes, joinSurrogates, sink, window,
+                           window == smallWindow ? &kCopiedWindows : nullptr);
           });
       fuzz::Expect("EncodeFileText", fileBytes, oracle::EncodeInput(expected, hex, true, joinSurrogates), encoded);
     }

@@ -7,7 +7,8 @@
 //   another process holds open for writing is refused. Without them every
 //   input file is read, and such a writer cannot be seen.
 // - mremap with MREMAP_FIXED, to turn a mapping into a copy in place.
-// - MAP_POPULATE and MADV_HUGEPAGE, hints that are skipped where missing.
+// - MADV_HUGEPAGE and MADV_POPULATE_READ, hints that are skipped where
+//   missing.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,7 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/FullPath.h"
@@ -120,6 +123,9 @@ volatile size_t WatchedLength = 0;
 void (*volatile OnWatchedBytesLost)() = nullptr;
 // A second descriptor of the watched file, which keeps its read lease.
 int WatchedFile = -1;
+// Set once the lease has been given up: from then on the file may differ
+// from the mapping, which alone holds the text.
+volatile sig_atomic_t LeaseGivenUp = 0;
 
 // A read past the end of a file that shrank while mapped raises SIGBUS.
 void OnBusError(int, siginfo_t* info, void*) {
@@ -159,6 +165,7 @@ void TurnIntoCopy(char* bytes, size_t length) {
 // all the same and a read of bytes the writer cuts off is a bus error.
 void OnLeaseBreak(int) {
   const int savedErrno = errno;
+  LeaseGivenUp = 1;
   char* bytes = const_cast<char*>(WatchedBytes);
   if (bytes && WatchedFile >= 0) TurnIntoCopy(bytes, WatchedLength);
   if (WatchedFile >= 0) (void)fcntl(WatchedFile, F_SETLEASE, F_UNLCK);
@@ -193,14 +200,6 @@ int TakeReadLease(int fd) {
   return 0;
 }
 
-// Populated at once where the system can: one call maps every page instead
-// of a fault per page.
-#if QUILLO_HAVE_MAP_POPULATE
-constexpr int kMapAtOnce = MAP_POPULATE;
-#else
-constexpr int kMapAtOnce = 0;
-#endif
-
 // PlatformMapFile where the file's read lease guards the mapping.
 const char* MapUnderLease(int fd, size_t length, void (*onLost)()) {
   if (length == 0 || fcntl(fd, F_GETLEASE) != F_RDLCK) return nullptr;
@@ -211,7 +210,9 @@ const char* MapUnderLease(int fd, size_t length, void (*onLost)()) {
   if (sigaction(SIGBUS, &action, nullptr) != 0) return nullptr;
   const int keeper = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (keeper < 0) return nullptr;
-  void* bytes = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | kMapAtOnce, fd, 0);
+  // Not populated: the text is read from the file (PlatformCopyMapped), and
+  // the mapping's pages are touched only for what is not.
+  void* bytes = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
   if (bytes == MAP_FAILED) {
     close(keeper);
     return nullptr;
@@ -220,11 +221,26 @@ const char* MapUnderLease(int fd, size_t length, void (*onLost)()) {
   OnWatchedBytesLost = onLost;
   WatchedLength = length;
   WatchedFile = keeper;
+  LeaseGivenUp = 0;
   WatchedBytes = static_cast<const char*>(bytes);
   // A break that began before the mapping was watched was announced to no
   // one: the lease now reads as being given up.
   if (fcntl(keeper, F_GETLEASE) != F_RDLCK) OnLeaseBreak(SIGIO);
   return static_cast<const char*>(bytes);
+}
+
+// Reads `count` bytes of `fd` from `offset` on into `into`; false when the
+// file ends first or cannot be read.
+bool ReadWholeAt(int fd, char* into, size_t count, off_t offset) {
+  while (count > 0) {
+    const ssize_t got = pread(fd, into, count, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    into += got;
+    count -= static_cast<size_t>(got);
+    offset += got;
+  }
+  return true;
 }
 }  // namespace
 #endif  // QUILLO_HAVE_READ_LEASES
@@ -284,6 +300,34 @@ const char* PlatformMapFile(PlatformFile file, size_t length, void (*onLost)()) 
   // cutting short the file under the mapping: every file is read instead.
   (void)file, (void)length, (void)onLost;
   return nullptr;
+#endif
+}
+
+void PlatformCopyMapped(const char* from, size_t count, char* into) {
+#if QUILLO_HAVE_READ_LEASES
+  // While the lease is held no writer can have the file, so its bytes are the
+  // mapping's. Once a break is announced the mapping becomes a copy before
+  // the lease goes (OnLeaseBreak), and only the mapping is read; the flag is
+  // looked at again after the read, since the break may come while it runs.
+  const char* bytes = WatchedBytes;
+  const size_t length = WatchedLength;
+  if (bytes && from >= bytes && count <= length && static_cast<size_t>(from - bytes) <= length - count &&
+      !LeaseGivenUp && ReadWholeAt(WatchedFile, into, count, static_cast<off_t>(from - bytes))) {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!LeaseGivenUp) return;
+  }
+#endif
+  std::memcpy(into, from, count);
+}
+
+void PlatformWillReadMapped([[maybe_unused]] const char* from, [[maybe_unused]] size_t count) {
+#if QUILLO_HAVE_MADV_POPULATE_READ
+  // From the start of the page that holds `from`. A failure (a system that
+  // has the name but not the call, a file cut short) is left to the reads
+  // themselves: populating raises no bus error.
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(from) & ~(page - 1);
+  (void)madvise(reinterpret_cast<void*>(begin), reinterpret_cast<uintptr_t>(from) + count - begin, MADV_POPULATE_READ);
 #endif
 }
 

@@ -171,6 +171,10 @@ void PlatformClose(PlatformFile file) { CloseHandle(reinterpret_cast<HANDLE>(fil
 // for it.
 const char* PlatformMapFile(PlatformFile, size_t, void (*)()) { return nullptr; }
 
+// Nothing is mapped here (PlatformMapFile): never called with a mapping.
+void PlatformCopyMapped(const char* from, size_t count, char* into) { std::memcpy(into, from, count); }
+void PlatformWillReadMapped(const char*, size_t) {}
+
 void PlatformUnmapFile(const char*, size_t) {}
 
 char* PlatformReserveText(size_t capacity, bool) {

@@ -98,6 +98,20 @@ void PlatformClose(PlatformFile file);
 // call; it must end the process.
 const char* PlatformMapFile(PlatformFile file, size_t length, void (*onLost)());
 
+// Copies `count` bytes of a mapping that PlatformMapFile gave, from `from` on,
+// to `into`: the same bytes as copying them from the mapping, but read from
+// the file where the system can do that while the mapping still guards it.
+// The first touch of a mapping's pages costs from a tenth of a millisecond to
+// several for 8 MiB, as the system happens to hold the file's pages; a read
+// of a piece at a time into memory that stays in the cache costs the same
+// however they are held.
+void PlatformCopyMapped(const char* from, size_t count, char* into);
+
+// Told that bytes [from, from + count) of a mapping that PlatformMapFile gave
+// will be read where they lie: maps their pages in one call where the system
+// can, instead of a fault every few pages. Only a hint.
+void PlatformWillReadMapped(const char* from, size_t count);
+
 // Gives back what PlatformMapFile gave, with the same length.
 void PlatformUnmapFile(const char* bytes, size_t length);
 

@@ -9,6 +9,7 @@ bool Verbose;
 bool JoinSurrogates;
 std::string_view InputText;
 bool InputTextRawLines;
+const MappedReads* InputTextReads;
 
 void SetDefaultFlags() {
   BannerShown = false;
@@ -20,4 +21,5 @@ void SetDefaultFlags() {
   JoinSurrogates = false;
   InputText = {};
   InputTextRawLines = false;
+  InputTextReads = nullptr;
 }

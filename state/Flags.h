@@ -3,6 +3,7 @@
 // includes neither.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 extern bool BannerShown;  // the banner has been written in this run
@@ -25,6 +26,11 @@ extern std::string_view InputText;
 // NUL, lines joined by CR LF) the encoder makes piece by piece as it goes,
 // instead of a copy of the whole. Empty bytes load as an empty text.
 extern bool InputTextRawLines;
+
+// How the encoder best reads those bytes (a mapped file's: from the file);
+// null to read them where they lie.
+struct MappedReads;
+extern const MappedReads* InputTextReads;
 
 // Sets the flags to their values at start and empties InputText.
 void SetDefaultFlags();

@@ -150,6 +150,9 @@ const char* PlatformMapFile(PlatformFile file, size_t length, void (*)()) {
   return bytes;
 }
 
+void PlatformCopyMapped(const char* from, size_t count, char* into) { std::memcpy(into, from, count); }
+void PlatformWillReadMapped(const char*, size_t) {}
+
 void PlatformUnmapFile(const char* bytes, size_t) { delete[] bytes; }
 
 char* PlatformReserveText(size_t capacity, bool) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -141,6 +142,17 @@ TEST(LineJoin, MeasureOfPiecesMatchesTheWholeText) {
   }
 }
 
+// Reads for LinePieces as a mapped file's are made, that note what they are
+// asked: memcpy, counting the bytes, and every range said to be read in place.
+size_t BytesCopied = 0;
+std::vector<std::string_view> ReadInPlace;
+void CopyCounted(const char* from, size_t count, char* into) {
+  std::memcpy(into, from, count);
+  BytesCopied += count;
+}
+void NoteReadInPlace(const char* from, size_t count) { ReadInPlace.emplace_back(from, count); }
+constexpr MappedReads kNotedReads{CopyCounted, NoteReadInPlace};
+
 TEST(LineJoin, PiecesMakeTheJoinedTextWhateverTheWindow) {
   // Windows from one byte on, so that lines longer than the window (viewed
   // where they lie), a CR LF split by the window's edge, a NUL anywhere and a
@@ -153,6 +165,8 @@ TEST(LineJoin, PiecesMakeTheJoinedTextWhateverTheWindow) {
     const std::string expected = JoinLines(raw);
     for (size_t window : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{16}, size_t{64}, size_t{1000}}) {
       ASSERT_EQ(ToHex(JoinPieces(LinePieces(raw, window))), ToHex(expected)) << ToHex(raw) << " window " << window;
+      ASSERT_EQ(ToHex(JoinPieces(LinePieces(raw, window, &kNotedReads))), ToHex(expected))
+          << ToHex(raw) << " window " << window << ", windows copied";
     }
   }
 }
@@ -174,6 +188,37 @@ TEST(LineJoin, PiecesViewWholeCrLfLinesWhereTheyLie) {
   EXPECT_TRUE(seen[1].second);
   EXPECT_EQ(seen[2].first, "last");
   EXPECT_TRUE(seen[2].second);
+}
+
+TEST(LineJoin, PiecesGivenReadsViewTheCopyExceptLongLines) {
+  // Each window is read through the copier, and its stretch viewed there;
+  // only a line longer than the window is still viewed where it lies, and
+  // the reads are told once that the text is read in place from it on.
+  const std::string raw = "ab\r\ncd\r\n" + std::string(100, 'x') + "\n" + std::string(50, 'y') + "\nlast";
+  auto inRaw = [&raw](std::string_view text) {
+    return text.data() >= raw.data() && text.data() < raw.data() + raw.size();
+  };
+  BytesCopied = 0;
+  ReadInPlace.clear();
+  LinePieces pieces(raw, 16, &kNotedReads);
+  LinePiece piece;
+  ASSERT_TRUE(pieces.Next(&piece));
+  EXPECT_EQ(piece.text, "ab\r\ncd\r\n");
+  EXPECT_FALSE(inRaw(piece.text));
+  ASSERT_TRUE(pieces.Next(&piece));
+  EXPECT_EQ(piece.text, std::string(100, 'x'));
+  EXPECT_TRUE(inRaw(piece.text));
+  EXPECT_TRUE(piece.lineEndAfter);
+  ASSERT_TRUE(pieces.Next(&piece));
+  EXPECT_EQ(piece.text, std::string(50, 'y'));
+  ASSERT_TRUE(pieces.Next(&piece));
+  EXPECT_EQ(piece.text, "last");
+  EXPECT_FALSE(inRaw(piece.text));
+  EXPECT_FALSE(pieces.Next(&piece));
+  EXPECT_GT(BytesCopied, 0u);
+  ASSERT_EQ(ReadInPlace.size(), 1u);
+  EXPECT_EQ(ReadInPlace[0].data(), raw.data() + 8);
+  EXPECT_EQ(ReadInPlace[0].size(), raw.size() - 8);
 }
 
 }  // namespace

@@ -231,6 +231,38 @@ TEST_F(PosixPlatform, WriterOfAMappedFileGetsInOnceTheTextIsACopy) {
   PlatformUnmapFile(bytes, content.size());
 }
 
+TEST_F(PosixPlatform, CopiesOfAMappedFileAreItsBytesBeforeAndAfterAWriterGetsIn) {
+  // Bytes that differ from offset to offset, so that a piece read from the
+  // wrong place shows.
+  std::string content(3 * 4096 + 5, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('!' + i * 7 % 89);
+  const std::string path = Write("copied.txt", content);
+  const char* bytes = MapWhole(path, content.size());
+  ASSERT_NE(bytes, nullptr) << "no lease could be taken on " << path;
+  const std::vector<std::pair<size_t, size_t>> pieces = {
+      {0, content.size()}, {1, 4095}, {4090, 20}, {content.size() - 1, 1}, {2 * 4096, 4101}};
+  auto expectCopies = [&](const char* when) {
+    for (const auto& [from, count] : pieces) {
+      std::string copy(count, '\0');
+      PlatformCopyMapped(bytes + from, count, copy.data());
+      EXPECT_TRUE(copy == content.substr(from, count)) << when << ": " << count << " bytes from " << from;
+    }
+  };
+  expectCopies("while the lease is held");
+  PlatformWillReadMapped(bytes + 5, content.size() - 5);
+  EXPECT_EQ(std::string(bytes, content.size()), content);
+  // A writer that gets in and writes other bytes over the whole file changes
+  // nothing in the text.
+  EXPECT_FALSE(WriterGetsIn(path));
+  const int writer = open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK);
+  ASSERT_GE(writer, 0) << "the lease was not given up";
+  const std::string other(content.size(), 'z');
+  EXPECT_EQ(write(writer, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+  close(writer);
+  expectCopies("after a writer rewrote the file");
+  PlatformUnmapFile(bytes, content.size());
+}
+
 TEST_F(PosixPlatform, MappedFileCutShortEndsTheRunThroughTheCallback) {
   const std::string content(3 * 4096 + 5, 'm');
   const std::string path = Write("mapped.txt", content);
@@ -245,6 +277,16 @@ TEST_F(PosixPlatform, MappedFileCutShortEndsTheRunThroughTheCallback) {
         (void)*lost;
       },
       ::testing::ExitedWithCode(3), "bytes lost");
+  // Being told that the lost bytes will be read is only a hint: it does not
+  // end the run by itself.
+  EXPECT_EXIT(
+      {
+        EndLeases();
+        (void)!truncate(path.c_str(), 100);
+        PlatformWillReadMapped(bytes + 5, content.size() - 5);
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
   // A bus error from anywhere else still ends the process as a bus error.
   EXPECT_EXIT(raise(SIGBUS), ::testing::KilledBySignal(SIGBUS), "");
   PlatformUnmapFile(bytes, content.size());

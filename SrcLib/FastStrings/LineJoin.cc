@@ -502,11 +502,14 @@ size_t FindLineEndOrNul(const char* text, size_t from, size_t size) {
 
 }  // namespace
 
-LinePieces::LinePieces(std::string_view raw, size_t window)
-    : raw_(raw), window_(window), buffer_(new char[2 * window + 32]) {}
+LinePieces::LinePieces(std::string_view raw, size_t window, const MappedReads* reads)
+    : raw_(raw),
+      window_(window),
+      reads_(reads),
+      copied_(reads ? new char[window + 1] : nullptr),
+      buffer_(new char[2 * window + 32]) {}
 
-LinePiece LinePieces::Stretch(size_t start, size_t end, size_t clean) {
-  const std::string_view stretch = raw_.substr(start, end - start);
+LinePiece LinePieces::Stretch(std::string_view stretch, size_t clean) {
   // An LF directly after the clean part's last CR is no lone line end.
   if (clean > 0 && clean < stretch.size() && stretch[clean] == '\n' && stretch[clean - 1] == '\r') ++clean;
   const size_t lone =
@@ -524,43 +527,58 @@ LinePiece LinePieces::Stretch(size_t start, size_t end, size_t clean) {
 }
 
 bool LinePieces::Next(LinePiece* piece) {
-  const char* t = raw_.data();
   const size_t size = raw_.size();
   if (done_ || at_ >= size) return false;
   const size_t start = at_;
-  size_t limit = std::min(size, start + window_);
+  // The window, and the byte after it, which tells whether a CR at its edge
+  // begins a CR LF; copied first when the walk has a copier.
+  const size_t seen = std::min(size - start, window_ + 1);
+  const char* t = raw_.data() + start;
+  if (reads_) {
+    reads_->copy(t, seen, copied_.get());
+    t = copied_.get();
+  }
+  size_t limit = std::min(size - start, window_);
   // One pass finds both what needs joining and the NUL. (A CR at the
   // window's edge counts as lone even when an LF follows it: its stretch is
   // then joined, which gets it right.)
-  const size_t stop = start + FirstLoneLineEndOrNul(t + start, limit - start);
+  const size_t stop = FirstLoneLineEndOrNul(t, limit);
   const void* nul = stop == limit ? nullptr : std::memchr(t + stop, '\0', limit - stop);
   if (nul) {
     limit = static_cast<size_t>(static_cast<const char*>(nul) - t);
     done_ = true;
   }
-  if (limit == start) return false;
-  const size_t clean = std::min(stop, limit) - start;  // bytes known to need no joining
-  if (done_ || limit == size) {
+  if (limit == 0) return false;
+  const size_t clean = std::min(stop, limit);  // bytes known to need no joining
+  if (done_ || start + limit == size) {
     done_ = true;
-    *piece = Stretch(start, limit, clean);
+    *piece = Stretch({t, limit}, clean);
     return true;
   }
   // Whole lines: up to the last line end in the window, a CR LF that the
   // window's edge splits taken whole.
   size_t end = limit;
-  while (end > start && !IsLineEnd(t[end - 1])) --end;
-  if (end > start) {
-    if (t[end - 1] == '\r' && end < size && t[end] == '\n') ++end;
-    at_ = end;
-    *piece = Stretch(start, end, std::min(clean, end - start));
+  while (end > 0 && !IsLineEnd(t[end - 1])) --end;
+  if (end > 0) {
+    if (t[end - 1] == '\r' && end < seen && t[end] == '\n') ++end;
+    at_ = start + end;
+    *piece = Stretch({t, end}, std::min(clean, end));
     return true;
   }
-  // A line longer than the window: viewed where it lies.
-  end = FindLineEndOrNul(t, limit, size);
-  if (end == size || t[end] == '\0') {
+  // A line longer than the window: viewed where it lies. Its bytes, and
+  // likely those of the lines after it, are then read in place: said once,
+  // so that the rest of a mapped file can be mapped in one go rather than a
+  // fault every few pages.
+  const char* r = raw_.data();
+  if (reads_ && !readingInPlace_) {
+    readingInPlace_ = true;
+    reads_->willReadInPlace(r + start, size - start);
+  }
+  end = FindLineEndOrNul(r, start + limit, size);
+  if (end == size || r[end] == '\0') {
     done_ = true;
   } else {
-    at_ = end + (t[end] == '\r' && end + 1 < size && t[end + 1] == '\n' ? 2 : 1);
+    at_ = end + (r[end] == '\r' && end + 1 < size && r[end + 1] == '\n' ? 2 : 1);
   }
   *piece = {raw_.substr(start, end - start), true};
   return true;

@@ -70,26 +70,42 @@ struct LinePiece {
 // lines up to this long are joined in a buffer that stays in the cache.
 inline constexpr size_t kLineWindow = 64 * 1024;
 
+// How a walk reads file bytes that lie in memory it does not own (a mapped
+// file's pages, whose first touch can cost more than reading the file).
+struct MappedReads {
+  // Copies `count` bytes from `from` to `into`: the same bytes as memcpy.
+  void (*copy)(const char* from, size_t count, char* into);
+  // Told that bytes[from, from + count) will be read where they lie: a hint.
+  void (*willReadInPlace)(const char* from, size_t count);
+};
+
 // The loaded text of a file's bytes (JoinLines of them) in pieces, one after
 // the other, without a copy of the whole: a stretch of whole lines is viewed
 // where it lies when each of its lines already ends in CR LF, and is joined
 // in a buffer of the walk's own otherwise; a line longer than the window is
 // viewed where it lies, its line end given apart. Pieces end at line ends,
 // which no escape can hold, so each piece can be encoded on its own.
+// Given `reads`, each window is first copied by it into a buffer of the
+// walk's own, where its stretch is then viewed or joined: only from a line
+// longer than the window on is the text read where it lies, and `reads` is
+// told so once. A piece lives until the next is asked for.
 class LinePieces {
  public:
-  explicit LinePieces(std::string_view raw, size_t window = kLineWindow);
+  explicit LinePieces(std::string_view raw, size_t window = kLineWindow, const MappedReads* reads = nullptr);
   // The next piece; false once the text is done.
   bool Next(LinePiece* piece);
 
  private:
-  // The piece made of raw_[start, end), which is the end of the text or ends
-  // with a line end, and holds no NUL; its first `clean` bytes are known to
-  // hold no lone line end.
-  LinePiece Stretch(size_t start, size_t end, size_t clean);
+  // The piece made of `stretch`, which is the end of the text or ends with a
+  // line end, and holds no NUL; its first `clean` bytes are known to hold no
+  // lone line end.
+  LinePiece Stretch(std::string_view stretch, size_t clean);
 
   std::string_view raw_;
   size_t window_;
+  const MappedReads* reads_;
+  std::unique_ptr<char[]> copied_;  // with reads_: a window and the byte after it
+  bool readingInPlace_ = false;     // reads_ was told that the rest is read where it lies
   size_t at_ = 0;  // where the next piece begins
   bool done_ = false;
   std::unique_ptr<char[]> buffer_;  // a joined stretch: 2 * (window_ + 1) + 2 bytes and slack
