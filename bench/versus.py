@@ -8,7 +8,14 @@ round. A ratio is the median of the per-round ratios of medians, given with
 the lowest and highest round. Peak resident memory comes from
 /usr/bin/time -v. Prints a markdown table.
 
+How a file came into the page cache changes what a build that maps it pays
+for the first touch of its pages (bench/results/lf-files.md): a corpus
+written in one piece, as this script writes it, is there in large pieces
+that map cheaply; --copied times a copy made by cp, written a piece at a
+time as most files are.
+
     bench/versus.py --new build/bench-release/quillo --old OLD [--corpora a,b] [--rounds 10] [--runs 5] [--hex]
+                    [--copied]
 """
 import argparse
 import json
@@ -65,6 +72,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--hex", action="store_true", help="time -h instead of raw output")
+    parser.add_argument("--copied", action="store_true", help="time a copy of each corpus made by cp")
     args = parser.parse_args()
     flags = ["-h"] if args.hex else []
     names = [n for base in args.corpora.split(",") if base for n in (base, base + "-lf")]
@@ -73,8 +81,12 @@ def main():
         print("|---|---|---|---|---|---|---|")
         for name in names:
             path = os.path.join(work, name + ".txt")
-            with open(path, "wb") as f:
+            written = path + ".written" if args.copied else path
+            with open(written, "wb") as f:
                 f.write(corpora.make_corpus(name, SIZE))
+            if args.copied:
+                subprocess.run(["cp", written, path], check=True)
+                os.remove(written)
             for check in ([], ["-h"]):
                 if output_of(args.new, check, path) != output_of(args.old, check, path):
                     sys.exit(f"{name}: the two builds write different bytes ({' '.join(check) or 'raw'})")
