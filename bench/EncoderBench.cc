@@ -3,6 +3,13 @@
 // Throughput is in bytes of input per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -95,5 +102,37 @@ BENCHMARK_CAPTURE(BM_EncodeFile, ShortLinesCrLf_raw, BenchCorpus::kShortLinesCrL
 BENCHMARK_CAPTURE(BM_EncodeFile, ShortLinesLf_raw, BenchCorpus::kShortLinesLf, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesCrLf_hex, BenchCorpus::kPlainAscii, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesLf_hex, BenchCorpus::kProseLinesLf, true)->Unit(benchmark::kMillisecond);
+
+// The corpora that corpora.py writes (the message corpora and the LF twins
+// among them), read from the folder that QUILLO_BENCH_CORPORA names: each
+// file timed raw and hex as BM_EncodeCorpus/<name>_raw and _hex. Set
+// QUILLO_NO_AVX512 as well to time the AVX2 path of the same binary.
+[[maybe_unused]] const bool kCorpusFilesRegistered = [] {
+  const char* folder = std::getenv("QUILLO_BENCH_CORPORA");
+  if (folder == nullptr || *folder == '\0') return false;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    auto text = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    for (const bool hex : {false, true}) {
+      const std::string name = "BM_EncodeCorpus/" + path.stem().string() + (hex ? "_hex" : "_raw");
+      benchmark::RegisterBenchmark(name.c_str(), [text, hex](benchmark::State& state) {
+        std::vector<char> buffer(kSinkSize);
+        size_t written = 0;
+        OutputSink sink{buffer.data(), buffer.data(), buffer.data() + buffer.size(), DrainAndCount, &written};
+        for (auto _ : state) {
+          EncodeText(*text, hex, true, sink);
+          DrainAndCount(sink);
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
+      })->Unit(benchmark::kMillisecond);
+    }
+  }
+  return true;
+}();
 
 }  // namespace

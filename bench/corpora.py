@@ -15,7 +15,8 @@ for both, since the loader ends every line with CR LF; `cat` writes one byte
 less a line for the twin.
 
     corpora.py DIR [SIZE] [NAME ...]   writes DIR/<name>.txt for each NAME
-                                       (default: those of CORPORA)
+                                       (default: those of CORPORA; "all":
+                                       every corpus and every LF twin)
 """
 
 import collections
@@ -235,6 +236,8 @@ def main(argv) -> int:
         return 0 if argv[1:2] in (["-h"], ["--help"]) else 2
     size = int(argv[2]) if len(argv) >= 3 else 8 * MIB
     names = argv[3:] or list(CORPORA)
+    if names == ["all"]:
+        names = list(NAMES)
     unknown = [name for name in names if name not in NAMES]
     if unknown:
         print(f"unknown corpus {', '.join(unknown)}; known: {', '.join(NAMES)}", file=sys.stderr)

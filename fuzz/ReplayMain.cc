@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzSupport.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
@@ -52,5 +54,10 @@ int main(int argc, char** argv) {
     ++replayed;
   }
   std::printf("%zu inputs replayed\n", replayed);
+  // Which vector paths the targets that try every path could run here, so
+  // that a log shows when one was skipped for want of the processor.
+  for (const fuzz::NamedPath& path : fuzz::kScanPaths) {
+    std::printf("%s: %s\n", path.name, ScanPathAvailable(path.path) ? "run" : "not on this processor, skipped");
+  }
   return replayed > 0 ? 0 : 1;
 }
