@@ -27,10 +27,9 @@ void DrainAndCount(OutputSink& sink) {
   sink.pos = sink.begin;
 }
 
-// Times `encode` (the text, hex output or not, the sink) over `corpus`.
+// Times `encode` (the text, hex output or not, the sink) over `text`.
 template <typename Encode>
-void TimeEncoding(benchmark::State& state, BenchCorpus corpus, bool hexOutput, Encode encode) {
-  const std::string& text = BenchCorpusText(corpus);
+void TimeEncoding(benchmark::State& state, const std::string& text, bool hexOutput, Encode encode) {
   std::vector<char> buffer(kSinkSize);
   size_t written = 0;
   OutputSink sink{buffer.data(), buffer.data(), buffer.data() + buffer.size(), DrainAndCount, &written};
@@ -43,9 +42,13 @@ void TimeEncoding(benchmark::State& state, BenchCorpus corpus, bool hexOutput, E
   state.counters["out/in"] = static_cast<double>(written) / static_cast<double>(state.iterations() * text.size());
 }
 
+// The encoder as the program calls it, escapes accepted.
+void EncodeAccepting(std::string_view text, bool hexOutput, OutputSink& sink) {
+  EncodeText(text, hexOutput, true, sink);
+}
+
 void BM_Encode(benchmark::State& state, BenchCorpus corpus, bool hexOutput) {
-  TimeEncoding(state, corpus, hexOutput,
-               [](std::string_view text, bool hex, OutputSink& sink) { EncodeText(text, hex, true, sink); });
+  TimeEncoding(state, BenchCorpusText(corpus), hexOutput, EncodeAccepting);
 }
 
 // The SSE2 path, which processors without AVX2 take: the baseline of the
@@ -55,7 +58,7 @@ void BM_EncodeSse2(benchmark::State& state, BenchCorpus corpus, bool hexOutput) 
     state.SkipWithError("this build or processor has no SSE2 path");
     return;
   }
-  TimeEncoding(state, corpus, hexOutput, [](std::string_view text, bool hex, OutputSink& sink) {
+  TimeEncoding(state, BenchCorpusText(corpus), hexOutput, [](std::string_view text, bool hex, OutputSink& sink) {
     EncodeTextBy(ScanPath::kSse2, text, hex, true, sink);
   });
 }
@@ -72,7 +75,7 @@ void BM_EncodeLatin1(benchmark::State& state, bool hexOutput) {
 // and the encoding of each piece. Text with CR LF line ends is encoded where
 // it lies; text with lone LFs shows what its line ends cost on top.
 void BM_EncodeFile(benchmark::State& state, BenchCorpus corpus, bool hexOutput) {
-  TimeEncoding(state, corpus, hexOutput,
+  TimeEncoding(state, BenchCorpusText(corpus), hexOutput,
                [](std::string_view text, bool hex, OutputSink& sink) { EncodeFileText(text, hex, true, false, sink); });
 }
 
@@ -121,14 +124,7 @@ BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesLf_hex, BenchCorpus::kProseLinesLf, t
     for (const bool hex : {false, true}) {
       const std::string name = "BM_EncodeCorpus/" + path.stem().string() + (hex ? "_hex" : "_raw");
       benchmark::RegisterBenchmark(name.c_str(), [text, hex](benchmark::State& state) {
-        std::vector<char> buffer(kSinkSize);
-        size_t written = 0;
-        OutputSink sink{buffer.data(), buffer.data(), buffer.data() + buffer.size(), DrainAndCount, &written};
-        for (auto _ : state) {
-          EncodeText(*text, hex, true, sink);
-          DrainAndCount(sink);
-        }
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
+        TimeEncoding(state, *text, hex, EncodeAccepting);
       })->Unit(benchmark::kMillisecond);
     }
   }
