@@ -8,7 +8,8 @@
 #include "app/FailureReport.h"
 #include "app/InputFile.h"
 #include "encoder/Output.h"
-#include "encoder/PieceEncoder.h"
+#include "encoder/EncodeInput.h"
+#include "encoder/quillo.h"
 #include "platform/Platform.h"
 #include "state/Flags.h"
 
@@ -54,23 +55,23 @@ void OpenInputStream(const std::string& name) {
 void EncodeInputStream() {
   const std::unique_ptr<char[]> buffer(new char[kStreamPiece]);
   PlatformWidenPipes(StreamFile);
-  PieceEncoder encoder;
-  StartPieces(encoder, StdoutSink(), HexOutput, Utf8Output, JoinSurrogates);
+  quillo_stream* stream = quillo_stream_start(EncoderOptions(), &StdoutOutput());
+  if (stream == nullptr) FailUnforeseen(kFailureMemory, "Out of memory");
   for (;;) {
     size_t count = 0;
     if (const int error = PlatformRead(StreamFile, buffer.get(), kStreamPiece, &count)) {
-      // The text ends where the reads did: what they gave is all written.
-      EncodeLastPiece(encoder);
+      // The text ends where the reads did: what they gave is all written,
+      // and the failed read is the failure to report.
+      IgnoreRefusedOutput();
+      quillo_stream_end(stream);
       PlatformClose(StreamFile);
       FailStream(kFailureRead, "Cannot read", error);
     }
     if (count == 0) break;
-    EncodeNextPiece(encoder, {buffer.get(), count});
+    quillo_stream_piece(stream, buffer.get(), count);
     // Whoever reads the output sees each piece as soon as it is decided.
-    PassOnDecided(encoder);
-    FlushOut();
+    quillo_stream_flush(stream);
   }
-  EncodeLastPiece(encoder);
+  quillo_stream_end(stream);
   PlatformClose(StreamFile);
-  FlushOut();
 }

@@ -1,8 +1,10 @@
 #include "encoder/EncodeInput.h"
 
 #include "SrcLib/FastStrings/LineJoin.h"
+#include "SrcLib/uLib/Failure.h"
 #include "encoder/Output.h"
 #include "encoder/PieceEncoder.h"
+#include "encoder/quillo.h"
 #include "state/Flags.h"
 
 void EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
@@ -18,15 +20,20 @@ void EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscap
   EncodeLastPiece(encoder);
 }
 
+unsigned EncoderOptions() {
+  return (HexOutput ? QUILLO_HEX : 0u) | (JoinSurrogates ? QUILLO_JOIN_SURROGATES : 0u);
+}
+
 void EncodeInput() {
   if (InputText.empty()) return;
-  OutputSink& sink = StdoutSink();
+  unsigned options = EncoderOptions();
+  quillo_reads reads{};
   if (InputTextRawLines) {
-    EncodeFileText(InputText, HexOutput, Utf8Output, JoinSurrogates, sink, kLineWindow, InputTextReads);
-  } else {
-    PieceEncoder encoder;
-    StartPieces(encoder, sink, HexOutput, Utf8Output, JoinSurrogates);
-    EncodeLastPiece(encoder, InputText);
+    options |= QUILLO_FILE_LINES;
+    if (InputTextReads) reads = {InputTextReads->copy, InputTextReads->willReadInPlace};
+  }
+  if (quillo_encode_to(InputText.data(), InputText.size(), options, &StdoutOutput(), &reads) != 0) {
+    FailUnforeseen(kFailureMemory, "Out of memory");
   }
   EndOutputStatement();
 }

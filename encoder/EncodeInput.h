@@ -13,6 +13,10 @@
 // empty InputText writes nothing.
 void EncodeInput();
 
+// The encoder's options (quillo.h) that the run's flags ask for: hex output
+// and joined surrogate pairs.
+unsigned EncoderOptions();
+
 // Encodes the text that a file's bytes load as (cut at the first NUL, lines
 // joined by CR LF) into `sink`, joining the lines `window` bytes at a time
 // (LinePieces, each window read through `reads` where they are given) and

@@ -14,9 +14,21 @@ bool OutputIsConsole = false;
 void DrainToStdout(OutputSink&) { FlushOut(); }
 
 OutputSink Stdout{OutputBuffer, OutputBuffer, OutputBuffer + kOutputBufferSize, DrainToStdout, nullptr};
+
+bool RefusalsIgnored = false;
+
+void WriteEncoded(void*, const char* bytes, size_t count) {
+  const int error = PlatformWriteStdout({bytes, count});
+  if (error != 0 && !RefusalsIgnored) FailUnforeseen(kFailureWrite, TrimSystemText(PlatformErrorText(error)));
+}
+
+quillo_output EncoderOutput{OutputBuffer, kOutputBufferSize, 0, WriteEncoded, nullptr};
 }  // namespace
 
-void StartOutput() { OutputIsConsole = PlatformStdoutIsConsole(); }
+void StartOutput() {
+  OutputIsConsole = PlatformStdoutIsConsole();
+  RefusalsIgnored = false;
+}
 
 int WritePendingOutput() {
   const std::string_view pending(Stdout.begin, static_cast<size_t>(Stdout.pos - Stdout.begin));
@@ -38,3 +50,12 @@ void EndOutputStatement() {
 }
 
 OutputSink& StdoutSink() { return Stdout; }
+
+quillo_output& StdoutOutput() {
+  // The bytes the buffer holds now belong to the encoder, which writes them first.
+  EncoderOutput.used = static_cast<size_t>(Stdout.pos - Stdout.begin);
+  Stdout.pos = Stdout.begin;
+  return EncoderOutput;
+}
+
+void IgnoreRefusedOutput() { RefusalsIgnored = true; }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "encoder/OutputSink.h"
+#include "encoder/quillo.h"
 
 // Looks at what standard output is. Called once at start-up.
 void StartOutput();
@@ -27,3 +28,12 @@ int WritePendingOutput();
 
 // The sink that fills the standard-output buffer.
 OutputSink& StdoutSink();
+
+// The standard-output buffer, with what it holds, as the encoder's output:
+// each of its writes goes to the platform at once and a refused one ends the
+// run, as FlushOut does. The encoder empties it before it returns.
+quillo_output& StdoutOutput();
+
+// From now on a refused write of the encoder's output is not reported: the
+// run is already ending with a failure of its own to report.
+void IgnoreRefusedOutput();

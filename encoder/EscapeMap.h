@@ -1,0 +1,18 @@
+// Where the accepted escapes of a text lie, in the text and in its raw
+// output: what lets a reader of the output tie each decoded character to the
+// escape it came from.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "encoder/quillo.h"
+
+// The escapes that encoding `text` accepts, in order, with the bytes of the
+// text and of the raw output that each takes: fills escapes[0, capacity) and
+// returns how many there are. With `fileLines`, `text` is a file's bytes,
+// loaded as an "@" file is (cut at the first NUL, each line followed by
+// CR LF), and text positions are those of its bytes. With `joinSurrogates`
+// a joined pair is one escape.
+size_t MapEscapes(std::string_view text, bool fileLines, bool joinSurrogates, quillo_escape* escapes,
+                  size_t capacity);

@@ -1,0 +1,113 @@
+/* quillo's encoder as a small C library: a text with Unicode escapes in, the
+ * UTF-8 bytes they stand for out (every other byte passed on, 0x80-0xFF as
+ * ISO-8859-1 characters), raw or as hex pairs. The command-line program, the
+ * WebAssembly page and the tests all go through these calls.
+ *
+ * No global state and no system calls: every call works on what it is given,
+ * so calls on different texts never meet, from any number of threads. */
+#ifndef QUILLO_H
+#define QUILLO_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Options, or-ed together. */
+/* Every output byte as two hex digits and a blank ("E2 98 BA "). */
+#define QUILLO_HEX 0x1u
+/* A high-surrogate escape directly followed by a low-surrogate escape becomes
+ * the one code point of the pair ("\ud83d\ude00" gives F0 9F 98 80). */
+#define QUILLO_JOIN_SURROGATES 0x2u
+/* The text is a file's bytes, taken as an "@file" is by default: cut at its
+ * first NUL, every line (ended by CR LF, a lone CR or a lone LF, or the end)
+ * followed by CR LF. Only for whole texts, not for streams. */
+#define QUILLO_FILE_LINES 0x4u
+
+/* The largest file that the program loads whole (QUILLO_FILE_LINES); larger
+ * ones it refuses. A stream has no limit. */
+#define QUILLO_MAX_FILE_SIZE 8388608u
+
+/* The smallest buffer a quillo_output may have. */
+#define QUILLO_MIN_BUFFER 256u
+
+/* Where encoded bytes go: the encoder fills buffer[used, capacity) and hands
+ * buffer[0, used) to write() whenever it runs short of room, after which the
+ * buffer is filled again from its start. */
+typedef struct quillo_output {
+  char* buffer;
+  size_t capacity; /* at least QUILLO_MIN_BUFFER */
+  size_t used;     /* bytes in the buffer not yet handed to write() */
+  void (*write)(void* context, const char* bytes, size_t count);
+  void* context;
+} quillo_output;
+
+/* How the encoder reads a text that lies in memory it does not own, such as
+ * a mapped file whose first touch costs more than a read (QUILLO_FILE_LINES
+ * only). Both may be NULL: the bytes are then read where they lie. */
+typedef struct quillo_reads {
+  /* Copies count bytes from `from` to `into`: the same bytes as memcpy. */
+  void (*copy)(const char* from, size_t count, char* into);
+  /* Told once that bytes[from, from + count) will be read where they lie. */
+  void (*will_read_in_place)(const char* from, size_t count);
+} quillo_reads;
+
+/* Encodes text[0, size) by `options` into out[0, capacity) and returns the
+ * length of the whole output. When that is more than `capacity`, only the
+ * first `capacity` bytes are kept: call again with room for the length. Bytes
+ * of out[length, capacity) may be overwritten. (size_t)-1 when there is no
+ * memory for the encoder's buffers. */
+size_t quillo_encode(const char* text, size_t size, unsigned options, char* out, size_t capacity);
+
+/* Encodes text[0, size) by `options` through `out`. On return every byte has
+ * been handed to out->write() and out->used is 0. Returns 0, or -1 (writing
+ * nothing) when out->capacity is below QUILLO_MIN_BUFFER or there is no
+ * memory for the encoder's buffers. `reads` may be NULL. */
+int quillo_encode_to(const char* text, size_t size, unsigned options, quillo_output* out,
+                     const quillo_reads* reads);
+
+/* A text that arrives piece by piece: the output is the same as that of the
+ * whole text at once, and the state stays the same small size however long
+ * an escape or the text is. */
+typedef struct quillo_stream quillo_stream;
+
+/* Starts a stream whose output goes through `out`, which must outlive it.
+ * NULL when `options` hold QUILLO_FILE_LINES, when out->capacity is below
+ * QUILLO_MIN_BUFFER, or when there is no memory for the state. */
+quillo_stream* quillo_stream_start(unsigned options, quillo_output* out);
+
+/* Encodes the next piece of the text. Bytes may stay in the buffer, and the
+ * last bytes of the piece may stay in the state while an escape they begin
+ * can still be completed by the next piece. */
+void quillo_stream_piece(quillo_stream* stream, const char* piece, size_t size);
+
+/* Hands to out->write() every byte decided so far. */
+void quillo_stream_flush(quillo_stream* stream);
+
+/* Ends the text: writes everything that is left and frees the state. */
+void quillo_stream_end(quillo_stream* stream);
+
+/* One accepted escape: where it lies in the text and which bytes of the raw
+ * output it gives (with QUILLO_HEX each raw byte is three characters, so the
+ * positions in the hex output are three times these). */
+typedef struct quillo_escape {
+  size_t text_begin; /* [text_begin, text_end): the escape's bytes in the text */
+  size_t text_end;
+  size_t out_begin; /* [out_begin, out_end): its bytes in the raw output */
+  size_t out_end;
+  uint32_t code_point;
+} quillo_escape;
+
+/* The escapes that quillo_encode accepts in text[0, size) with `options`, in
+ * order: fills escapes[0, capacity) and returns how many there are. With
+ * QUILLO_JOIN_SURROGATES a joined pair is one escape that spans both; with
+ * QUILLO_FILE_LINES positions in the text are those of the file's bytes. */
+size_t quillo_escapes(const char* text, size_t size, unsigned options, quillo_escape* escapes, size_t capacity);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QUILLO_H */
