@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/BenchCorpora.h"
-#include "encoder/EncodeInput.h"
+#include "encoder/PieceEncoder.h"
 #include "encoder/Scanner.h"
 
 namespace {

@@ -3,22 +3,8 @@
 #include "SrcLib/FastStrings/LineJoin.h"
 #include "SrcLib/uLib/Failure.h"
 #include "encoder/Output.h"
-#include "encoder/PieceEncoder.h"
 #include "encoder/quillo.h"
 #include "state/Flags.h"
-
-void EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
-                    OutputSink& sink, size_t window, const MappedReads* reads) {
-  PieceEncoder encoder;
-  StartPieces(encoder, sink, hexOutput, acceptEscapes, joinSurrogates);
-  LinePieces pieces(fileBytes, window, reads);
-  LinePiece piece;
-  while (pieces.Next(&piece)) {
-    EncodeNextPiece(encoder, piece.text);
-    if (piece.lineEndAfter) EncodeNextPiece(encoder, "\r\n");
-  }
-  EncodeLastPiece(encoder);
-}
 
 unsigned EncoderOptions() {
   return (HexOutput ? QUILLO_HEX : 0u) | (JoinSurrogates ? QUILLO_JOIN_SURROGATES : 0u);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "SrcLib/FastStrings/LineJoin.h"
 #include "encoder/OrdinaryBytes.h"
 #include "encoder/ScanSteps.h"
 
@@ -116,4 +117,17 @@ void EncodeLastPiece(PieceEncoder& encoder, std::string_view piece) {
 
 void PassOnDecided(PieceEncoder& encoder) {
   if (encoder.joiner) PassOnJoined(*encoder.joiner, false);
+}
+
+void EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
+                    OutputSink& sink, size_t window, const MappedReads* reads) {
+  PieceEncoder encoder;
+  StartPieces(encoder, sink, hexOutput, acceptEscapes, joinSurrogates);
+  LinePieces pieces(fileBytes, window, reads);
+  LinePiece piece;
+  while (pieces.Next(&piece)) {
+    EncodeNextPiece(encoder, piece.text);
+    if (piece.lineEndAfter) EncodeNextPiece(encoder, "\r\n");
+  }
+  EncodeLastPiece(encoder);
 }

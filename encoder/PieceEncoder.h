@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "SrcLib/FastStrings/LineJoin.h"
 #include "encoder/OutputSink.h"
 #include "encoder/PendingEscape.h"
 #include "encoder/Scanner.h"
@@ -53,3 +54,11 @@ void PassOnDecided(PieceEncoder& encoder);
 // bytes that an escape may hold. `from` must be a position where the scan
 // stands between escapes.
 size_t SafeEnd(std::string_view piece, size_t from);
+
+// Encodes the text that a file's bytes load as (cut at the first NUL, lines
+// joined by CR LF) into `sink`, joining the lines `window` bytes at a time
+// (LinePieces, each window read through `reads` where they are given) and
+// encoding each piece as it comes, with surrogate pairs joined when
+// `joinSurrogates` is set.
+void EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
+                    OutputSink& sink, size_t window = kLineWindow, const MappedReads* reads = nullptr);

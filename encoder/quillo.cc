@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "SrcLib/FastStrings/LineJoin.h"
-#include "encoder/EncodeInput.h"
 #include "encoder/EscapeMap.h"
 #include "encoder/OutputSink.h"
 #include "encoder/PieceEncoder.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "SrcLib/FastStrings/LineJoin.h"
-#include "encoder/EncodeInput.h"
+#include "encoder/PieceEncoder.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/oracle/Oracle.h"
 
