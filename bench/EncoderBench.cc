@@ -16,6 +16,7 @@
 #include "bench/BenchCorpora.h"
 #include "encoder/PieceEncoder.h"
 #include "encoder/Scanner.h"
+#include "encoder/quillo.h"
 
 namespace {
 
@@ -122,9 +123,28 @@ BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesLf_hex, BenchCorpus::kProseLinesLf, t
     std::ifstream in(path, std::ios::binary);
     auto text = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     for (const bool hex : {false, true}) {
-      const std::string name = "BM_EncodeCorpus/" + path.stem().string() + (hex ? "_hex" : "_raw");
-      benchmark::RegisterBenchmark(name.c_str(), [text, hex](benchmark::State& state) {
+      const std::string suffix = path.stem().string() + (hex ? "_hex" : "_raw");
+      benchmark::RegisterBenchmark(("BM_EncodeCorpus/" + suffix).c_str(), [text, hex](benchmark::State& state) {
         TimeEncoding(state, *text, hex, EncodeAccepting);
+      })->Unit(benchmark::kMillisecond);
+      // The portable path alone, which is all the WebAssembly build has.
+      benchmark::RegisterBenchmark(("BM_EncodeCorpusPortable/" + suffix).c_str(),
+                                   [text, hex](benchmark::State& state) {
+                                     TimeEncoding(state, *text, hex, [](std::string_view t, bool h, OutputSink& sink) {
+                                       EncodeTextScalar(t, h, true, sink);
+                                     });
+                                   })
+          ->Unit(benchmark::kMillisecond);
+      // quillo_encode into one buffer that holds the whole output, as the
+      // page calls it.
+      benchmark::RegisterBenchmark(("BM_QuilloEncodeCorpus/" + suffix).c_str(), [text, hex](benchmark::State& state) {
+        const unsigned options = hex ? QUILLO_HEX : 0u;
+        std::vector<char> out(quillo_encode(text->data(), text->size(), options, nullptr, 0));
+        for (auto _ : state) {
+          benchmark::DoNotOptimize(quillo_encode(text->data(), text->size(), options, out.data(), out.size()));
+          benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
       })->Unit(benchmark::kMillisecond);
     }
   }
