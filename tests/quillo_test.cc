@@ -240,6 +240,8 @@ TEST(QuilloEscapes, MapOfAText) {
   quillo_escape two[2];
   EXPECT_EQ(quillo_escapes(text.data(), text.size(), 0, two, 2), 5u);
   EXPECT_EQ(two[1].code_point, 0x1F600u);
+  // The map made again into the output is the encoder's output.
+  for (const std::string& t : Texts()) EXPECT_TRUE(Rebuilt(t, Escapes(t, 0)) == Expected(t, 0)) << ToHex(t.substr(0, 40));
 }
 
 TEST(QuilloEscapes, FileLinesPositionsAreTheFilesOwn) {
