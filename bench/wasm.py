@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The WebAssembly encoder against the native one, in the same run: every
 corpus of corpora.py, raw and hex, timed in interleaved rounds by
-wasm_encode.mjs under node (quillo_encode of the page's module) and by
-quillo_bench (the same quillo_encode call natively, on the processor's best
-path, and the portable path alone, which is all the WebAssembly build has).
-Each figure is the fastest of its rounds; ratios are WebAssembly / native.
+wasm_encode.mjs under node (quillo_encode of the page's module, with its SIMD
+path, and of the same module built without SIMD) and by quillo_bench (the
+same quillo_encode call natively, on the processor's best path, and the
+native portable path alone). Each figure is the fastest of its rounds.
 
     python3 bench/wasm.py CORPORA_DIR [--rounds 3] [--out bench/results/wasm.md]
 
-Needs build/wasm (preset wasm) and build/bench (preset bench).
+Needs build/wasm (preset wasm), build/wasm-portable (preset wasm with
+-B build/wasm-portable -DQUILLO_WASM_SIMD=OFF) and build/bench (preset bench).
 """
 import argparse
 import json
@@ -29,9 +30,9 @@ def processor():
     return platform.processor()
 
 
-def wasm_round(corpora, files):
+def wasm_round(build, files):
     out = subprocess.run(["node", os.path.join(ROOT, "bench/wasm_encode.mjs"),
-                          os.path.join(ROOT, "build/wasm/quillo-module.js"), "--reps", "5"] + files,
+                          os.path.join(ROOT, build, "quillo-module.js"), "--reps", "5"] + files,
                          check=True, capture_output=True, text=True).stdout
     return {row["name"]: row["ms"] for row in map(json.loads, out.splitlines())}
 
@@ -57,11 +58,13 @@ def main():
     parser.add_argument("--out")
     args = parser.parse_args()
     files = sorted(os.path.join(args.corpora, f) for f in os.listdir(args.corpora) if f.endswith(".txt"))
-    wasm, native = {}, {}
+    wasm, portable_wasm, native = {}, {}, {}
     started = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
     for _ in range(args.rounds):
-        for name, ms in wasm_round(args.corpora, files).items():
+        for name, ms in wasm_round("build/wasm", files).items():
             wasm[name] = min(ms, wasm.get(name, ms))
+        for name, ms in wasm_round("build/wasm-portable", files).items():
+            portable_wasm[name] = min(ms, portable_wasm.get(name, ms))
         for key, ms in native_round(args.corpora).items():
             native[key] = min(ms, native.get(key, ms))
     size = os.path.getsize(files[0])
@@ -69,13 +72,15 @@ def main():
              f"`python3 bench/wasm.py` on {started}, {args.rounds} interleaved rounds, fastest of each; "
              f"{processor()}, {os.cpu_count()} cores; node {subprocess.run(['node', '--version'], capture_output=True, text=True).stdout.strip()}. "
              f"Corpora of `corpora.py`, {size} bytes each; ms per whole text, `quillo_encode` into one buffer.", "",
-             "| corpus | WebAssembly | native, best path | ratio | native, portable path | ratio |",
-             "|---|---|---|---|---|---|"]
+             "| corpus | WebAssembly, SIMD | native, best path | SIMD / native | "
+             "WebAssembly, no SIMD | native, portable path | no SIMD / native portable | SIMD gains |",
+             "|---|---|---|---|---|---|---|---|"]
     for name in sorted(wasm):
         best = native[("BM_QuilloEncodeCorpus", name)]
         portable = native[("BM_EncodeCorpusPortable", name)]
         lines.append(f"| {name} | {wasm[name]:.2f} | {best:.2f} | {wasm[name] / best:.2f} | "
-                     f"{portable:.2f} | {wasm[name] / portable:.2f} |")
+                     f"{portable_wasm[name]:.2f} | {portable:.2f} | {portable_wasm[name] / portable:.2f} | "
+                     f"{portable_wasm[name] / wasm[name]:.2f}x |")
     text = "\n".join(lines) + "\n"
     sys.stdout.write(text)
     if args.out:

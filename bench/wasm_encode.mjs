@@ -4,13 +4,13 @@
 //   node bench/wasm_encode.mjs MODULE.js [--reps N] FILE...
 import { createRequire } from 'node:module';
 import { readFileSync } from 'node:fs';
-import { basename } from 'node:path';
+import { basename, resolve } from 'node:path';
 
 const args = process.argv.slice(2);
 const modulePath = args.shift();
 let reps = 5;
 if (args[0] === '--reps') { args.shift(); reps = Number(args.shift()); }
-const createQuilloModule = createRequire(import.meta.url)(modulePath);
+const createQuilloModule = createRequire(import.meta.url)(resolve(modulePath));
 const M = await createQuilloModule();
 
 for (const file of args) {

@@ -1,10 +1,6 @@
 # The page in web/: the encoder built to WebAssembly by emscripten, its module
 # inside the page's one script (a page opened from a file may not fetch a
 # separate .wasm), and the zip of the page, quillo-web-VERSION.zip.
-#
-# Debian's emscripten runs its optimizer under the machine's Node.js, which
-# finds the modules it needs (acorn) where Debian keeps them through NODE_PATH;
-# the preset sets it for the build.
 include(${CMAKE_CURRENT_LIST_DIR}/SourceDate.cmake)
 
 set(web_exports _quillo_encode _quillo_escapes _malloc _free)
@@ -17,6 +13,10 @@ target_link_options(quillo_wasm PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,node
   -sEXPORTED_FUNCTIONS=${web_exports} -sEXPORTED_RUNTIME_METHODS=[]
   --no-entry)
+# Debian's emscripten runs its optimizer under the machine's Node.js, which
+# finds the module it needs (acorn) among Debian's own only through NODE_PATH.
+set(QUILLO_NODE_PATH /usr/share/nodejs CACHE PATH "Where the Node.js modules that emscripten needs are")
+set_property(TARGET quillo_wasm PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=${QUILLO_NODE_PATH}")
 
 # The page's folder: index.html as it is, quillo.js made of the module and
 # the page's own script.

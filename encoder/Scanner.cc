@@ -44,6 +44,8 @@ ScanPath BestScanPath() {
   return best;
 #elif QUILLO_SCAN_NEON
   return ScanPath::kNeon;
+#elif QUILLO_SCAN_WASM
+  return ScanPath::kWasmSimd;
 #else
   return ScanPath::kPortable;
 #endif
@@ -60,6 +62,8 @@ bool ScanPathAvailable(ScanPath path) {
       return best == ScanPath::kAvx2;
     case ScanPath::kNeon:
       return best == ScanPath::kNeon;
+    case ScanPath::kWasmSimd:
+      return best == ScanPath::kWasmSimd;
   }
   return false;
 }
@@ -75,6 +79,9 @@ void EncodeTextBy([[maybe_unused]] ScanPath path, std::string_view text, bool he
 #endif
 #if QUILLO_SCAN_NEON
   if (path == ScanPath::kNeon) at = EncodeVectorNeon(cache, prefixEnd, hexOutput, sink);
+#endif
+#if QUILLO_SCAN_WASM
+  if (path == ScanPath::kWasmSimd) at = EncodeVectorWasm(cache, prefixEnd, hexOutput, sink);
 #endif
   EncodeScalarFrom(cache, at, prefixEnd, hexOutput, sink);
 }

@@ -21,8 +21,9 @@ void EncodeTextScalar(std::string_view text, bool hexOutput, bool acceptEscapes,
 
 // The paths EncodeText chooses from: the portable one, on x86 the vector
 // paths for SSE2 and for processors with AVX2 (chosen when the processor
-// reports it), and on 64-bit ARM the NEON path. Each writes the same bytes.
-enum class ScanPath { kPortable, kSse2, kAvx2, kNeon };
+// reports it), on 64-bit ARM the NEON path, and in WebAssembly built with
+// SIMD the path for its 128-bit vectors. Each writes the same bytes.
+enum class ScanPath { kPortable, kSse2, kAvx2, kNeon, kWasmSimd };
 
 // The best path this build and this processor have.
 ScanPath BestScanPath();

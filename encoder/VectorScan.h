@@ -21,8 +21,14 @@
 #define QUILLO_SCAN_NEON 1
 #endif
 
+// WebAssembly built with its 128-bit SIMD (-msimd128), which every engine
+// that runs the page has.
+#if defined(__wasm_simd128__)
+#define QUILLO_SCAN_WASM 1
+#endif
+
 // Whether this build has a vector path at all.
-#if QUILLO_SCAN_X86 || QUILLO_SCAN_NEON
+#if QUILLO_SCAN_X86 || QUILLO_SCAN_NEON || QUILLO_SCAN_WASM
 #define QUILLO_VECTOR_SCAN 1
 #endif
 
@@ -36,4 +42,8 @@ size_t EncodeVectorAvx2(CloserCache& cache, size_t prefixEnd, bool hexOutput, Ou
 
 #if QUILLO_SCAN_NEON
 size_t EncodeVectorNeon(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink);
+#endif
+
+#if QUILLO_SCAN_WASM
+size_t EncodeVectorWasm(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink);
 #endif

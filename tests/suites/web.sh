@@ -2,6 +2,8 @@
 # The page in web/, checked as users get it:
 # - the WebAssembly build (preset wasm) made twice in separate folders, its
 #   zip compared byte for byte, its members listed;
+# - its module held against the same module without SIMD and against the
+#   program (tests/wasm/module_test.mjs);
 # - the zip unpacked into a folder of its own and the page opened from there
 #   (file://) in headless Chromium by tests/web/browser_test.mjs: the shared
 #   end-to-end cases typed into it against the program's bytes, a file
@@ -48,6 +50,12 @@ step "the program ($build)"
 quietly "$scratch/build.log" cmake --preset ci -B "$build"
 quietly "$scratch/build.log" cmake --build "$build" -j "$jobs" --target quillo
 quillo=$(realpath "$build/quillo")
+
+step "the module against the portable module and the program"
+quietly "$scratch/wasm-portable.log" cmake --preset wasm -B "$scratch/wasm-portable" -DQUILLO_WASM_SIMD=OFF
+quietly "$scratch/wasm-portable.log" cmake --build "$scratch/wasm-portable" -j "$jobs" --target quillo_wasm
+node tests/wasm/module_test.mjs build/wasm/quillo-module.js "$scratch/wasm-portable/quillo-module.js" "$quillo" \
+  fuzz/corpus || fail "module_test.mjs"
 
 step "the page unpacked, in Chromium"
 unzip -q "$zip" -d "$scratch/unpacked"

@@ -1,0 +1,28 @@
+// The vector path for WebAssembly's 128-bit SIMD, the same design as the SSE2
+// path: blocks of plain ASCII in one store, other ordinary bytes through the
+// table of their forms.
+#include "encoder/VectorScan.h"
+
+#if QUILLO_SCAN_WASM
+#include <algorithm>
+
+#include "encoder/EscapeWords.h"
+#include "encoder/OrdinaryBytes.h"
+#include "encoder/ScanSteps.h"
+#include "encoder/WindowEscapes.h"
+#include "encoder/VectorOpsWasm.h"
+
+namespace {
+namespace wasm {
+
+#include "encoder/PlainBlockWriters.inc"
+#include "encoder/VectorScan.inc"
+
+}  // namespace wasm
+}  // namespace
+
+size_t EncodeVectorWasm(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
+  return hexOutput ? wasm::EncodeVector<true>(cache, prefixEnd, sink)
+                   : wasm::EncodeVector<false>(cache, prefixEnd, sink);
+}
+#endif
