@@ -55,7 +55,11 @@ void OpenInputStream(const std::string& name) {
 void EncodeInputStream() {
   const std::unique_ptr<char[]> buffer(new char[kStreamPiece]);
   PlatformWidenPipes(StreamFile);
-  quillo_stream* stream = quillo_stream_start(EncoderOptions(), &StdoutOutput());
+  // Freed by its end, or by its owner when a failure unwinds past it before
+  // the end is through.
+  std::unique_ptr<quillo_stream, void (*)(quillo_stream*)> owner(
+      quillo_stream_start(EncoderOptions(), &StdoutOutput()), quillo_stream_free);
+  quillo_stream* stream = owner.get();
   if (stream == nullptr) FailUnforeseen(kFailureMemory, "Out of memory");
   for (;;) {
     size_t count = 0;
@@ -64,6 +68,7 @@ void EncodeInputStream() {
       // and the failed read is the failure to report.
       IgnoreRefusedOutput();
       quillo_stream_end(stream);
+      (void)owner.release();
       PlatformClose(StreamFile);
       FailStream(kFailureRead, "Cannot read", error);
     }
@@ -73,5 +78,6 @@ void EncodeInputStream() {
     quillo_stream_flush(stream);
   }
   quillo_stream_end(stream);
+  (void)owner.release();
   PlatformClose(StreamFile);
 }

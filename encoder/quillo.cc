@@ -58,7 +58,7 @@ struct CountingCopy {
 void DrainCounting(OutputSink& sink) {
   auto& copy = *static_cast<CountingCopy*>(sink.context);
   const size_t count = static_cast<size_t>(sink.pos - sink.begin);
-  if (!copy.direct && copy.length < copy.capacity) {
+  if (!copy.direct && count > 0 && copy.length < copy.capacity) {
     std::memcpy(copy.out + copy.length, sink.begin, std::min(count, copy.capacity - copy.length));
   }
   copy.length += count;
@@ -141,6 +141,8 @@ void quillo_stream_end(quillo_stream* stream) {
   stream->out->used = 0;
   delete stream;
 }
+
+void quillo_stream_free(quillo_stream* stream) { delete stream; }
 
 size_t quillo_escapes(const char* text, size_t size, unsigned options, quillo_escape* escapes, size_t capacity) {
   return MapEscapes({text, size}, FileLines(options), JoinPairs(options), escapes, capacity);

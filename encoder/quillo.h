@@ -89,6 +89,10 @@ void quillo_stream_flush(quillo_stream* stream);
 /* Ends the text: writes everything that is left and frees the state. */
 void quillo_stream_end(quillo_stream* stream);
 
+/* Frees the state of a stream that will not be ended, writing nothing more
+ * (for a caller that gives up part way). NULL is allowed. */
+void quillo_stream_free(quillo_stream* stream);
+
 /* One accepted escape: where it lies in the text and which bytes of the raw
  * output it gives (with QUILLO_HEX each raw byte is three characters, so the
  * positions in the hex output are three times these). */

@@ -183,6 +183,14 @@ TEST(Quillo, StreamFlushWritesEveryDecidedByte) {
   EXPECT_EQ(collected.bytes, "ab\xe1\x88\xb4\xf0\x9f\x98\x80!");
   quillo_stream_end(stream);
   EXPECT_EQ(out.used, 0u);
+  // A stream given up part way writes nothing more.
+  collected.bytes.clear();
+  stream = quillo_stream_start(0, &out);
+  ASSERT_NE(stream, nullptr);
+  quillo_stream_piece(stream, "ab\\u12", 6);
+  quillo_stream_free(stream);
+  EXPECT_EQ(collected.bytes, "");
+  quillo_stream_free(nullptr);
   // A stream's bytes are taken as they are: the file's line join is refused.
   EXPECT_EQ(quillo_stream_start(QUILLO_FILE_LINES, &out), nullptr);
 }
