@@ -1,5 +1,6 @@
 #include "encoder/EscapeMap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -71,6 +72,9 @@ void WalkEscapes(std::string_view text, EscapeList& list) {
     int32_t codePoint;
     size_t next;
     if (at < prefixEnd && MayStartPrefix(t[at]) && ReadEscape(cache, at, &codePoint, &next)) {
+      // A four-character escape cut short by the end of the text ends there,
+      // though its reader counts all four characters.
+      next = std::min(next, text.size());
       char utf8[6];
       const size_t length = Utf8Bytes(codePoint, utf8);
       list.Add({at, next, out, out + length, static_cast<uint32_t>(codePoint)});

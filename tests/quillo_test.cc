@@ -268,7 +268,9 @@ TEST(QuilloEscapes, FileLinesPositionsAreTheFilesOwn) {
   // A plain escape cut short by a line end is no escape; at the end of a
   // text it is.
   EXPECT_EQ(Escapes("\\u41\n", QUILLO_FILE_LINES).size(), 0u);
-  EXPECT_EQ(Escapes("\\u41", 0).size(), 1u);
+  const std::vector<quillo_escape> atTheEnd = Escapes("\\u41", 0);
+  ASSERT_EQ(atTheEnd.size(), 1u);
+  EXPECT_EQ(atTheEnd[0].text_end, 4u);
 }
 
 #ifdef QUILLO_FUZZ_CORPORA

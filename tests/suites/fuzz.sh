@@ -3,7 +3,7 @@
 # AddressSanitizer + UBSan) and runs each one for a bounded time on a copy of
 # its seed corpus. A mismatch with the reference, a crash, a sanitizer report,
 # a hang (over 10 s on one input) or a leak fails the suite.
-# QUILLO_FUZZ_SECONDS sets the time per target (default 20 s; 8 targets).
+# QUILLO_FUZZ_SECONDS sets the time per target (default 20 s; 10 targets).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
