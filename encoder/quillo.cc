@@ -44,15 +44,20 @@ void EncodeWhole(std::string_view text, unsigned options, OutputSink& sink, cons
   sink.drain(sink);
 }
 
-// quillo_encode's sink: the caller's buffer while a step still fits in what
-// is left of it, then a buffer of its own whose bytes are copied over as far
-// as they fit. Either way it counts every byte.
+// The least room a drained sink of quillo_encode's has: the widest steps of
+// the vector paths (a window of escapes, 512 bytes of output) check the
+// sink's size once and then count on each drain giving back that much.
+constexpr size_t kDrainedRoom = 1024;
+
+// quillo_encode's sink: the caller's buffer while at least kDrainedRoom of it
+// is left, then a buffer of its own whose bytes are copied over as far as
+// they fit. Either way it counts every byte.
 struct CountingCopy {
   char* out;
   size_t capacity;
   size_t length = 0;    // of the output so far
   bool direct = false;  // the sink writes into `out` itself
-  char spare[1024] = {};
+  char spare[kDrainedRoom] = {};
 };
 
 void DrainCounting(OutputSink& sink) {
@@ -62,7 +67,7 @@ void DrainCounting(OutputSink& sink) {
     std::memcpy(copy.out + copy.length, sink.begin, std::min(count, copy.capacity - copy.length));
   }
   copy.length += count;
-  copy.direct = copy.out != nullptr && copy.length < copy.capacity && copy.capacity - copy.length >= kMaxPieceSize;
+  copy.direct = copy.out != nullptr && copy.length < copy.capacity && copy.capacity - copy.length >= kDrainedRoom;
   if (copy.direct) {
     sink.begin = copy.out + copy.length;
     sink.end = copy.out + copy.capacity;

@@ -82,7 +82,7 @@ TEST(Quillo, EncodeIntoBuffersOfEverySize) {
       // Room for all, none, and sizes around the points where the encoder
       // stops writing into the caller's buffer itself.
       for (size_t capacity : {expected.size() + 300, expected.size(), size_t{0}, size_t{1}, size_t{115},
-                              size_t{116}, size_t{117}, size_t{1500}, expected.size() / 2, expected.size() - 1}) {
+                              size_t{116}, size_t{117}, size_t{1023}, size_t{1024}, size_t{1025}, size_t{1500}, expected.size() / 2, expected.size() - 1}) {
         if (capacity > expected.size() + 300) continue;  // size() - 1 of an empty output
         size_t length = 0;
         const std::string kept = EncodeIntoBuffer(text, options, capacity, &length);
