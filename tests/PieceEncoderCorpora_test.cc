@@ -5,12 +5,11 @@
 // rejected forms of every kind.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "encoder/PieceEncoder.h"
+#include "tests/CorpusFiles.h"
 #include "tests/TestBytes.h"
 #include "tests/oracle/Oracle.h"
 
@@ -34,24 +33,19 @@ std::string Encoded(std::string_view text, size_t pieceSize, bool hex, bool join
 }
 
 TEST(PieceEncoderCorpora, EveryCorpusFileInPieces) {
-  size_t files = 0;
-  for (const auto& target : std::filesystem::directory_iterator(QUILLO_FUZZ_CORPORA)) {
-    for (const auto& entry : std::filesystem::directory_iterator(target.path())) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      ++files;
-      for (bool hex : {false, true}) {
-        for (bool join : {false, true}) {
-          const std::string expected = oracle::EncodeInput(text, hex, true, join);
-          for (size_t pieceSize : {1, 2, 3, 16, 4096}) {
-            ASSERT_TRUE(Encoded(text, pieceSize, hex, join) == expected)
-                << entry.path() << " in pieces of " << pieceSize << ", hex " << hex << ", join " << join;
-          }
+  const std::vector<CorpusFile> files = ReadCorpusFiles(QUILLO_FUZZ_CORPORA);
+  for (const auto& [path, text] : files) {
+    for (bool hex : {false, true}) {
+      for (bool join : {false, true}) {
+        const std::string expected = oracle::EncodeInput(text, hex, true, join);
+        for (size_t pieceSize : {1, 2, 3, 16, 4096}) {
+          ASSERT_TRUE(Encoded(text, pieceSize, hex, join) == expected)
+              << path << " in pieces of " << pieceSize << ", hex " << hex << ", join " << join;
         }
       }
     }
   }
-  EXPECT_GT(files, 100u) << "the corpora were not found at " << QUILLO_FUZZ_CORPORA;
+  EXPECT_GT(files.size(), 100u) << "the corpora were not found at " << QUILLO_FUZZ_CORPORA;
 }
 
 }  // namespace

@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/CorpusFiles.h"
 #include "tests/TestBytes.h"
 #include "tests/oracle/Oracle.h"
 
@@ -279,43 +277,38 @@ TEST(QuilloEscapes, FileLinesPositionsAreTheFilesOwn) {
 // bytes, every escape is the same bytes in the file, giving the same value
 // as in the loaded text.
 TEST(QuilloEscapes, EveryCorpusFileMapsToItsOutput) {
-  size_t files = 0;
-  for (const auto& target : std::filesystem::directory_iterator(QUILLO_FUZZ_CORPORA)) {
-    for (const auto& entry : std::filesystem::directory_iterator(target.path())) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      ++files;
-      for (unsigned join : {0u, QUILLO_JOIN_SURROGATES}) {
-        std::vector<quillo_escape> escapes = Escapes(text, join);
-        std::string expected = Expected(text, join);
-        if (!join) {
-          ASSERT_TRUE(Rebuilt(text, escapes) == expected) << entry.path();
-        } else {
-          // A joined pair's bytes are the pair's code point.
-          for (const quillo_escape& e : escapes) {
-            ASSERT_TRUE(expected.substr(e.out_begin, e.out_end - e.out_begin) ==
-                        oracle::EncodeCodePoint(static_cast<int32_t>(e.code_point), false))
-                << entry.path();
-          }
+  const std::vector<CorpusFile> files = ReadCorpusFiles(QUILLO_FUZZ_CORPORA);
+  for (const auto& [path, text] : files) {
+    for (unsigned join : {0u, QUILLO_JOIN_SURROGATES}) {
+      std::vector<quillo_escape> escapes = Escapes(text, join);
+      std::string expected = Expected(text, join);
+      if (!join) {
+        ASSERT_TRUE(Rebuilt(text, escapes) == expected) << path;
+      } else {
+        // A joined pair's bytes are the pair's code point.
+        for (const quillo_escape& e : escapes) {
+          ASSERT_TRUE(expected.substr(e.out_begin, e.out_end - e.out_begin) ==
+                      oracle::EncodeCodePoint(static_cast<int32_t>(e.code_point), false))
+              << path;
         }
-        const std::string loaded = oracle::LoadedText(text);
-        const std::vector<quillo_escape> inLoaded = Escapes(loaded, join);
-        escapes = Escapes(text, join | QUILLO_FILE_LINES);
-        ASSERT_EQ(escapes.size(), inLoaded.size()) << entry.path();
-        for (size_t i = 0; i < escapes.size(); ++i) {
-          const quillo_escape& e = escapes[i];
-          const quillo_escape& l = inLoaded[i];
-          ASSERT_TRUE(text.substr(e.text_begin, e.text_end - e.text_begin) ==
-                      loaded.substr(l.text_begin, l.text_end - l.text_begin))
-              << entry.path() << " escape " << i;
-          ASSERT_EQ(e.code_point, l.code_point);
-          ASSERT_EQ(e.out_begin, l.out_begin);
-          ASSERT_EQ(e.out_end, l.out_end);
-        }
+      }
+      const std::string loaded = oracle::LoadedText(text);
+      const std::vector<quillo_escape> inLoaded = Escapes(loaded, join);
+      escapes = Escapes(text, join | QUILLO_FILE_LINES);
+      ASSERT_EQ(escapes.size(), inLoaded.size()) << path;
+      for (size_t i = 0; i < escapes.size(); ++i) {
+        const quillo_escape& e = escapes[i];
+        const quillo_escape& l = inLoaded[i];
+        ASSERT_TRUE(text.substr(e.text_begin, e.text_end - e.text_begin) ==
+                    loaded.substr(l.text_begin, l.text_end - l.text_begin))
+            << path << " escape " << i;
+        ASSERT_EQ(e.code_point, l.code_point);
+        ASSERT_EQ(e.out_begin, l.out_begin);
+        ASSERT_EQ(e.out_end, l.out_end);
       }
     }
   }
-  EXPECT_GT(files, 100u) << "the corpora were not found at " << QUILLO_FUZZ_CORPORA;
+  EXPECT_GT(files.size(), 100u) << "the corpora were not found at " << QUILLO_FUZZ_CORPORA;
 }
 #endif
 
