@@ -5,16 +5,22 @@
 
 namespace {
 
-// A setting with two values: the flag it sets, and the value for on and off.
+// A value a setting takes, and what it sets the flag to.
+struct SettingValue {
+  std::string_view spelling;
+  bool on;
+};
+
+// A setting and the values it takes; a message names the first two.
 struct Setting {
   std::string_view name;
   bool* flag;
-  std::string_view on;
-  std::string_view off;
+  SettingValue values[4];
 };
 const Setting kSettings[] = {
-    {"surrogates", &JoinSurrogates, "join", "each"},
-    {"input", &StreamInput, "stream", "lines"},
+    {"surrogates", &JoinSurrogates, {{"join", true}, {"each", false}}},
+    {"input", &StreamInput, {{"stream", true}, {"lines", false}}},
+    {"charset", &TextIsUtf8, {{"latin1", false}, {"utf8", true}, {"iso-8859-1", false}, {"utf-8", true}}},
 };
 
 }  // namespace
@@ -33,14 +39,14 @@ void ApplySetting(std::string_view argument) {
   for (const Setting& setting : kSettings) {
     if (name != setting.name) continue;
     const std::string value = FoldedAToZ(argument.substr(equals + 1));
-    if (value == setting.on) {
-      *setting.flag = true;
-    } else if (value == setting.off) {
-      *setting.flag = false;
-    } else {
-      Fail("Setting value unknown? (" + std::string(argument) + "; " + std::string(setting.name) + " takes " +
-           std::string(setting.on) + " or " + std::string(setting.off) + ")");
+    for (const SettingValue& taken : setting.values) {
+      if (!taken.spelling.empty() && value == taken.spelling) {
+        *setting.flag = taken.on;
+        return;
+      }
     }
+    Fail("Setting value unknown? (" + std::string(argument) + "; " + std::string(setting.name) + " takes " +
+         std::string(setting.values[0].spelling) + " or " + std::string(setting.values[1].spelling) + ")");
     return;
   }
 }

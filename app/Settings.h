@@ -8,6 +8,10 @@
 //                     of any size; "@-" is standard input
 //   input=lines       an "@" file is loaded whole, its lines joined by CR LF
 //                     (the default)
+//   charset=utf8      the text's well-formed UTF-8 sequences pass on as they
+//                     stand (also charset=utf-8)
+//   charset=latin1    every byte from 0x80 is an ISO-8859-1 character (the
+//                     default; also charset=iso-8859-1)
 //
 // Any other name is skipped, as every setting was before there were any, so
 // that no argument with "=" ever becomes the text to encode.

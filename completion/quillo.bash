@@ -59,7 +59,7 @@ _quillo() {
   else
     local forms=(-h /h --hex -q /q --quiet '-?' '/?' '?' --help
                  -8 /8 --utf8 --utf-8 -verbose /verbose --verbose
-                 surrogates=join surrogates=each input=stream input=lines)
+                 surrogates=join surrogates=each input=stream input=lines charset=utf8 charset=latin1)
     local form
     for form in "${forms[@]}"; do
       # "?" would be a glob pattern on the command line: offered escaped.

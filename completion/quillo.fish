@@ -38,13 +38,16 @@ function __quillo_forms
     set -l each 'each surrogate escape on its own (the default)'
     set -l stream 'read @file (@- standard input) as a stream, bytes as they are'
     set -l lines 'load @file whole, lines joined with CR LF (the default)'
+    set -l utf8text 'keep the UTF-8 characters of the text as they are'
+    set -l latin1 'every byte from 0x80 an ISO-8859-1 character (the default)'
     for entry in '-h'\t$hex '/h'\t$hex '--hex'\t$hex \
             '-q'\t$quiet '/q'\t$quiet '--quiet'\t$quiet \
             '-?'\t$help '/?'\t$help '?'\t$help '--help'\t$help \
             '-8'\t$utf8 '/8'\t$utf8 '--utf8'\t$utf8 '--utf-8'\t$utf8 \
             '-verbose'\t$verbose '/verbose'\t$verbose '--verbose'\t$verbose \
             'surrogates=join'\t$join 'surrogates=each'\t$each \
-            'input=stream'\t$stream 'input=lines'\t$lines
+            'input=stream'\t$stream 'input=lines'\t$lines \
+            'charset=utf8'\t$utf8text 'charset=latin1'\t$latin1
         set -l form (string split -f 1 \t -- $entry)
         if test "$word" = (string sub -l (string length -- "$word") -- $form)
             echo $entry

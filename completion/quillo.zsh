@@ -41,6 +41,8 @@ settings=(
   'surrogates=each:each surrogate escape on its own (the default)'
   'input=stream:read @file (@- standard input) as a stream, bytes as they are'
   'input=lines:load @file whole, lines joined with CR LF (the default)'
+  'charset=utf8:keep the UTF-8 characters of the text as they are'
+  'charset=latin1:every byte from 0x80 an ISO-8859-1 character (the default)'
 )
 # -O: the forms that begin with "/" or are "?" alone are options too, offered
 # whatever the word begins with.

@@ -7,7 +7,8 @@
 #include "state/Flags.h"
 
 unsigned EncoderOptions() {
-  return (HexOutput ? QUILLO_HEX : 0u) | (JoinSurrogates ? QUILLO_JOIN_SURROGATES : 0u);
+  return (HexOutput ? QUILLO_HEX : 0u) | (JoinSurrogates ? QUILLO_JOIN_SURROGATES : 0u) |
+         (TextIsUtf8 ? QUILLO_UTF8 : 0u);
 }
 
 void EncodeInput() {

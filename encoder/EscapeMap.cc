@@ -61,7 +61,7 @@ struct EscapeList {
 
 // Walks `text` as the portable scan does, prefix by prefix, and adds each
 // accepted escape with its extent; output positions count raw bytes.
-void WalkEscapes(std::string_view text, EscapeList& list) {
+void WalkEscapes(std::string_view text, Charset charset, EscapeList& list) {
   CloserCache cache = MakeCloserCache(text);
   const auto* t = reinterpret_cast<const unsigned char*>(text.data());
   // A prefix counts only when at least two characters follow it.
@@ -80,6 +80,13 @@ void WalkEscapes(std::string_view text, EscapeList& list) {
       list.Add({at, next, out, out + length, static_cast<uint32_t>(codePoint)});
       out += length;
       at = next;
+      continue;
+    }
+    // Read as UTF-8, a well-formed sequence takes as many bytes as it has.
+    const size_t kept = charset == Charset::kUtf8 && t[at] >= 0x80 ? WellFormedLength(t, at, text.size()) : 0;
+    if (kept > 0) {
+      out += kept;
+      at += kept;
       continue;
     }
     out += t[at] < 0x80 ? 1 : 2;
@@ -120,14 +127,14 @@ void PlaceInFileBytes(std::string_view raw, std::string_view joined, quillo_esca
 }  // namespace
 
 size_t MapEscapes(std::string_view text, bool fileLines, bool joinSurrogates, quillo_escape* escapes,
-                  size_t capacity) {
+                  size_t capacity, Charset charset) {
   EscapeList list{escapes, capacity, joinSurrogates};
   if (!fileLines) {
-    WalkEscapes(text, list);
+    WalkEscapes(text, charset, list);
     return list.count;
   }
   const std::string joined = JoinLines(text);
-  WalkEscapes(joined, list);
+  WalkEscapes(joined, charset, list);
   PlaceInFileBytes(text, joined, escapes, list.count < capacity ? list.count : capacity);
   return list.count;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "encoder/OrdinaryBytes.h"
 #include "encoder/quillo.h"
 
 // The escapes that encoding `text` accepts, in order, with the bytes of the
@@ -13,6 +14,7 @@
 // returns how many there are. With `fileLines`, `text` is a file's bytes,
 // loaded as an "@" file is (cut at the first NUL, each line followed by
 // CR LF), and text positions are those of its bytes. With `joinSurrogates`
-// a joined pair is one escape.
+// a joined pair is one escape. `charset` says how many output bytes each
+// byte from 0x80 between them takes.
 size_t MapEscapes(std::string_view text, bool fileLines, bool joinSurrogates, quillo_escape* escapes,
-                  size_t capacity);
+                  size_t capacity, Charset charset = Charset::kLatin1);

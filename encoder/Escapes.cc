@@ -13,9 +13,9 @@ namespace {
 constexpr char kCloserChar[kCloserCount] = {'}', ']', ';'};
 }  // namespace
 
-CloserCache MakeCloserCache(std::string_view text, bool lineEndAfter) {
+CloserCache MakeCloserCache(std::string_view text, bool lineEndAfter, Charset charset) {
   const size_t size = text.size();
-  return {text.data(), size, {size, size, size}, {size, size, size}, lineEndAfter};
+  return {text.data(), size, {size, size, size}, {size, size, size}, lineEndAfter, charset};
 }
 
 size_t SearchCloser(CloserCache& cache, Closer which, size_t from) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "encoder/OrdinaryBytes.h"
+
 // The closers that end brace, bracket and reference escapes.
 enum Closer { kBrace, kBracket, kSemicolon, kCloserCount };
 
@@ -23,10 +25,14 @@ struct CloserCache {
   // escape then needs all four characters, as the line end itself would
   // spoil any fewer.
   bool lineEndAfter;
+  // How the scan writes the bytes from 0x80 that are not part of an escape.
+  // (The scan of a text carries this cache everywhere, so it says how the
+  // text is read as well.)
+  Charset charset;
 };
 
 // A cache for `text` that knows nothing yet.
-CloserCache MakeCloserCache(std::string_view text, bool lineEndAfter = false);
+CloserCache MakeCloserCache(std::string_view text, bool lineEndAfter = false, Charset charset = Charset::kLatin1);
 
 // The search behind NextCloser, for when the cache does not know the answer.
 size_t SearchCloser(CloserCache& cache, Closer which, size_t from);

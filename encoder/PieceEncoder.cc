@@ -47,12 +47,68 @@ void ScanBytes(PieceEncoder& encoder, const unsigned char* bytes, size_t at, siz
   }
 }
 
-// Feeds the escape left open by the last piece; returns where the scan goes
-// on in this one (its size while the escape is still open).
-size_t FinishPending(PieceEncoder& encoder, std::string_view piece) {
-  if (encoder.pending.stage == PendingEscape::kNone) return 0;
-  return ContinueEscape(encoder.pending, reinterpret_cast<const unsigned char*>(piece.data()), 0, piece.size(),
+// Feeds the escape left open by the last piece, from `at`; returns where the
+// scan goes on in this one (its size while the escape is still open).
+size_t FinishPending(PieceEncoder& encoder, std::string_view piece, size_t at) {
+  if (encoder.pending.stage == PendingEscape::kNone) return at;
+  return ContinueEscape(encoder.pending, reinterpret_cast<const unsigned char*>(piece.data()), at, piece.size(),
                         encoder.hexOutput, *encoder.sink);
+}
+
+// Writes the held bytes: a whole sequence as it stands, or the bytes of one
+// that turned out ill-formed (a lead byte and continuation bytes, none of
+// them part of any sequence) as ISO-8859-1 characters.
+void WriteHeld(PieceEncoder& encoder, bool wellFormed) {
+  OutputSink& sink = *encoder.sink;
+  scan_steps::ReserveStep(sink);
+  sink.pos = wellFormed ? WriteBytesAsTheyStand(encoder.held, encoder.heldCount, encoder.hexOutput, sink.pos)
+                        : WriteOrdinaryBytes(encoder.held, encoder.heldCount, encoder.hexOutput, sink.pos);
+  encoder.heldCount = 0;
+}
+
+// Feeds the sequence held from the last piece with this one's first bytes;
+// returns where the scan goes on (the byte after a finished sequence, the
+// byte that broke one, or the piece's size while it is still unfinished).
+size_t FinishHeld(PieceEncoder& encoder, std::string_view piece) {
+  if (encoder.heldCount == 0) return 0;
+  const Utf8Lead lead = kUtf8Leads[encoder.held[0]];
+  const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+  size_t at = 0;
+  while (encoder.heldCount < lead.length) {
+    if (at == piece.size()) return at;
+    const unsigned char c = bytes[at];
+    const bool fits = encoder.heldCount == 1 ? c >= lead.low && c <= lead.high : IsContinuationByte(c);
+    if (!fits) {
+      WriteHeld(encoder, false);
+      return at;
+    }
+    encoder.held[encoder.heldCount++] = c;
+    ++at;
+  }
+  WriteHeld(encoder, true);
+  return at;
+}
+
+// Where the scan of piece[from, size) stops when the piece may end inside a
+// well-formed sequence: before its first bytes, which are held for the next
+// piece to finish. Text read as ISO-8859-1 never waits.
+size_t HoldUnfinished(PieceEncoder& encoder, std::string_view piece, size_t from) {
+  const size_t size = piece.size();
+  if (encoder.charset != Charset::kUtf8) return size;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+  // A sequence the next piece can finish has its lead byte among the last
+  // three, followed only by continuation bytes that fit it so far.
+  size_t continuations = 0;
+  while (continuations < 3 && size - continuations > from && IsContinuationByte(bytes[size - 1 - continuations])) {
+    ++continuations;
+  }
+  if (continuations == 3 || size - continuations == from) return size;
+  const size_t start = size - continuations - 1;
+  const Utf8Lead lead = kUtf8Leads[bytes[start]];
+  if (lead.length <= continuations + 1) return size;  // finished, or no lead byte at all
+  if (continuations > 0 && (bytes[start + 1] < lead.low || bytes[start + 1] > lead.high)) return size;
+  for (size_t i = start; i < size; ++i) encoder.held[encoder.heldCount++] = bytes[i];
+  return start;
 }
 
 }  // namespace
@@ -72,9 +128,11 @@ size_t SafeEnd(std::string_view piece, size_t from) {
 }
 
 void StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool hexOutput, bool acceptEscapes,
-                   bool joinSurrogates) {
+                   bool joinSurrogates, Charset charset) {
   encoder.out = &out;
   encoder.acceptEscapes = acceptEscapes;
+  encoder.charset = charset;
+  encoder.heldCount = 0;
   encoder.path = path;
   encoder.pending = PendingEscape{};
   if (joinSurrogates) {
@@ -88,29 +146,37 @@ void StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool h
   }
 }
 
-void StartPieces(PieceEncoder& encoder, OutputSink& out, bool hexOutput, bool acceptEscapes, bool joinSurrogates) {
-  StartPiecesBy(encoder, BestScanPath(), out, hexOutput, acceptEscapes, joinSurrogates);
+void StartPieces(PieceEncoder& encoder, OutputSink& out, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
+                 Charset charset) {
+  StartPiecesBy(encoder, BestScanPath(), out, hexOutput, acceptEscapes, joinSurrogates, charset);
 }
 
 void EncodeNextPiece(PieceEncoder& encoder, std::string_view piece) {
-  const size_t at = FinishPending(encoder, piece);
+  const size_t at = FinishPending(encoder, piece, FinishHeld(encoder, piece));
   if (at == piece.size()) return;
-  const size_t end = encoder.acceptEscapes ? SafeEnd(piece, at) : piece.size();
+  // An escape still open at the end of the piece is fed byte by byte from
+  // its first byte (all of whose bytes are ASCII); otherwise the piece may
+  // end inside a sequence.
+  const size_t safe = encoder.acceptEscapes ? SafeEnd(piece, at) : piece.size();
+  const size_t end = safe == piece.size() ? HoldUnfinished(encoder, piece, at) : safe;
   // More text follows the stretch: a four-character escape cut short by its
   // end is not accepted, as it would be at the end of the text.
   if (end > at) {
     EncodeTextBy(encoder.path, piece.substr(at, end - at), encoder.hexOutput, encoder.acceptEscapes, *encoder.sink,
-                 true);
+                 true, encoder.charset);
   }
-  ScanBytes(encoder, reinterpret_cast<const unsigned char*>(piece.data()), end, piece.size());
+  ScanBytes(encoder, reinterpret_cast<const unsigned char*>(piece.data()), safe, piece.size());
 }
 
 void EncodeLastPiece(PieceEncoder& encoder, std::string_view piece) {
-  const size_t at = FinishPending(encoder, piece);
-  if (encoder.pending.stage != PendingEscape::kNone) {
+  const size_t at = FinishPending(encoder, piece, FinishHeld(encoder, piece));
+  if (encoder.heldCount > 0) {
+    WriteHeld(encoder, false);  // the end of the text cut the sequence short
+  } else if (encoder.pending.stage != PendingEscape::kNone) {
     EndEscape(encoder.pending, encoder.hexOutput, *encoder.sink);
   } else if (at < piece.size()) {
-    EncodeTextBy(encoder.path, piece.substr(at), encoder.hexOutput, encoder.acceptEscapes, *encoder.sink);
+    EncodeTextBy(encoder.path, piece.substr(at), encoder.hexOutput, encoder.acceptEscapes, *encoder.sink, false,
+                 encoder.charset);
   }
   if (encoder.joiner) PassOnJoined(*encoder.joiner, true);
 }
@@ -120,9 +186,9 @@ void PassOnDecided(PieceEncoder& encoder) {
 }
 
 void EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
-                    OutputSink& sink, size_t window, const MappedReads* reads) {
+                    OutputSink& sink, size_t window, const MappedReads* reads, Charset charset) {
   PieceEncoder encoder;
-  StartPieces(encoder, sink, hexOutput, acceptEscapes, joinSurrogates);
+  StartPieces(encoder, sink, hexOutput, acceptEscapes, joinSurrogates, charset);
   LinePieces pieces(fileBytes, window, reads);
   LinePiece piece;
   while (pieces.Next(&piece)) {

@@ -7,10 +7,12 @@
 // Most of each piece goes through the scanner's fastest path. Only where an
 // escape may still be open at a piece's end (a prefix with nothing after it
 // but bytes an escape can hold) does the scan go byte by byte, through a
-// PendingEscape, into the next piece.
+// PendingEscape, into the next piece; and with the text read as UTF-8, the
+// first bytes of a sequence cut short by a piece's end wait for the next.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "SrcLib/FastStrings/LineJoin.h"
@@ -24,18 +26,25 @@ struct PieceEncoder {
   OutputSink* sink = nullptr;  // where the scan writes: `out`, or the pair joiner's
   bool hexOutput = false;      // as the scan writes: raw when the joiner renders
   bool acceptEscapes = true;
+  Charset charset = Charset::kLatin1;
   ScanPath path = ScanPath::kPortable;
   PendingEscape pending;
+  // With kUtf8: the first bytes of a well-formed sequence that the piece's
+  // end cut short, decided by the next piece's first bytes.
+  unsigned char held[4] = {};
+  uint8_t heldCount = 0;
   PairJoinerPtr joiner;  // with surrogate pairs joined
 };
 
 // Starts a text that will be encoded into `out`, every output byte as a hex
 // pair when `hexOutput` is set, escapes passed unchanged without
-// `acceptEscapes`, surrogate pairs joined with `joinSurrogates`. The scan
-// takes the best path that this processor has, or `path` (for the tests).
-void StartPieces(PieceEncoder& encoder, OutputSink& out, bool hexOutput, bool acceptEscapes, bool joinSurrogates);
+// `acceptEscapes`, surrogate pairs joined with `joinSurrogates`, the bytes
+// from 0x80 read by `charset`. The scan takes the best path that this
+// processor has, or `path` (for the tests).
+void StartPieces(PieceEncoder& encoder, OutputSink& out, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
+                 Charset charset = Charset::kLatin1);
 void StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool hexOutput, bool acceptEscapes,
-                   bool joinSurrogates);
+                   bool joinSurrogates, Charset charset = Charset::kLatin1);
 
 // Encodes the next piece of the text; more follows.
 void EncodeNextPiece(PieceEncoder& encoder, std::string_view piece);
@@ -61,4 +70,5 @@ size_t SafeEnd(std::string_view piece, size_t from);
 // encoding each piece as it comes, with surrogate pairs joined when
 // `joinSurrogates` is set.
 void EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
-                    OutputSink& sink, size_t window = kLineWindow, const MappedReads* reads = nullptr);
+                    OutputSink& sink, size_t window = kLineWindow, const MappedReads* reads = nullptr,
+                    Charset charset = Charset::kLatin1);

@@ -25,7 +25,7 @@ void EncodeScalarFrom(CloserCache& cache, size_t at, size_t prefixEnd, bool hexO
     const size_t end = std::min(size, at + 15);
     size_t stop = at + 1;
     while (stop < end && !(stop < prefixEnd && MayStartPrefix(t[stop]))) ++stop;
-    sink.pos = WriteOrdinaryBytes(t + at, stop - at, hexOutput, sink.pos);
+    sink.pos = WriteOrdinaryText(t, size, at, stop - at, cache.charset, hexOutput, sink.pos);
     at = stop;
   }
 }
@@ -69,8 +69,8 @@ bool ScanPathAvailable(ScanPath path) {
 }
 
 void EncodeTextBy([[maybe_unused]] ScanPath path, std::string_view text, bool hexOutput, bool acceptEscapes,
-                  OutputSink& sink, bool lineEndAfter) {
-  CloserCache cache = MakeCloserCache(text, lineEndAfter);
+                  OutputSink& sink, bool lineEndAfter, Charset charset) {
+  CloserCache cache = MakeCloserCache(text, lineEndAfter, charset);
   const size_t prefixEnd = PrefixEnd(text, acceptEscapes);
   size_t at = 0;
 #if QUILLO_SCAN_X86

@@ -1,7 +1,8 @@
 // The scan of a text for escape sequences: "\u263A", "\u{41}", "\x[5D0]",
 // "U+{1F600}", "&#x5408;", "&#21512;". Accepted escapes become the UTF-8 bytes
 // of their code point, bytes 0x80-0xFF the UTF-8 form of that ISO-8859-1
-// character, and every other byte passes unchanged.
+// character (or, with the text read as UTF-8, a well-formed sequence as it
+// stands), and every other byte passes unchanged.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,8 @@ bool ScanPathAvailable(ScanPath path);
 // EncodeText by `path`, which must be available. With `lineEndAfter`, more
 // of the text being encoded follows `text` (a line end, the next piece): the
 // same bytes but at the very end, where a plain-form escape cut short by the
-// end of `text` is not accepted.
+// end of `text` is not accepted. `charset` says how the bytes from 0x80 that
+// are not part of an escape are read; with kUtf8, `text` must not end inside
+// a well-formed sequence that more text could still complete.
 void EncodeTextBy(ScanPath path, std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink,
-                  bool lineEndAfter = false);
+                  bool lineEndAfter = false, Charset charset = Charset::kLatin1);

@@ -37,6 +37,7 @@ inline Vec16 InRange(Vec16 v, char lo, char hi) {
 }
 inline Vec16 And(Vec16 a, Vec16 b) { return vandq_u8(a, b); }
 inline Vec16 Or(Vec16 a, Vec16 b) { return vorrq_u8(a, b); }
+inline Vec16 Xor(Vec16 a, Vec16 b) { return veorq_u8(a, b); }
 // Lanes that hold a byte from 0x80.
 inline Vec16 HighBytes(Vec16 v) { return vcltzq_s8(vreinterpretq_s8_u8(v)); }
 

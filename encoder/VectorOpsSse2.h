@@ -26,7 +26,7 @@ inline void Store(char* out, Vec16 v) { _mm_storeu_si128(reinterpret_cast<__m128
 inline Vec16 Splat(char c) { return _mm_set1_epi8(c); }
 
 inline Vec16 Equal(Vec16 v, char c) { return _mm_cmpeq_epi8(v, Splat(c)); }
-// Bytes of `v` from lo to hi (both below 0x80).
+// Bytes of `v` from lo to hi (a range of at most 127 values).
 // One signed comparison: v - lo + 0x80 puts the bytes from lo to hi at the
 // bottom of the signed range and wraps every other byte above them.
 inline Vec16 InRange(Vec16 v, char lo, char hi) {
@@ -35,6 +35,7 @@ inline Vec16 InRange(Vec16 v, char lo, char hi) {
 }
 inline Vec16 And(Vec16 a, Vec16 b) { return _mm_and_si128(a, b); }
 inline Vec16 Or(Vec16 a, Vec16 b) { return _mm_or_si128(a, b); }
+inline Vec16 Xor(Vec16 a, Vec16 b) { return _mm_xor_si128(a, b); }
 // Lanes that hold a byte from 0x80.
 inline Vec16 HighBytes(Vec16 v) { return _mm_cmplt_epi8(v, _mm_setzero_si128()); }
 

@@ -29,6 +29,7 @@ inline Vec16 InRange(Vec16 v, char lo, char hi) {
 }
 inline Vec16 And(Vec16 a, Vec16 b) { return wasm_v128_and(a, b); }
 inline Vec16 Or(Vec16 a, Vec16 b) { return wasm_v128_or(a, b); }
+inline Vec16 Xor(Vec16 a, Vec16 b) { return wasm_v128_xor(a, b); }
 // Lanes that hold a byte from 0x80.
 inline Vec16 HighBytes(Vec16 v) { return wasm_i8x16_lt(v, wasm_i8x16_splat(0)); }
 

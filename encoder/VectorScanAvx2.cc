@@ -171,50 +171,38 @@ inline char* WriteExpanded(__m128i v, unsigned mask, unsigned length, char* out)
   return out + length;
 }
 
+// The writing operations of the writer of ordinary bytes (OrdinaryRuns.inc).
 template <bool kHex>
-inline char* WriteBlock(const unsigned char*, __m128i v, char* out) {
-  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
-  if (!kHex && mask == 0) {
-    Store(out, v);
-    return out + 16;
-  }
-  return WriteExpanded<kHex>(v, mask, 16 + static_cast<unsigned>(__builtin_popcount(mask)), out);
+inline char* WriteAsItStands(const unsigned char*, __m128i v, size_t count, char* out) {
+  return WriteExpanded<kHex>(v, 0, static_cast<unsigned>(count), out);
 }
 
-// Two blocks of plain ASCII as hex: both halves rendered at once.
+// Two blocks as hex: both halves rendered at once.
 template <bool kHex>
-inline char* WriteBlockPair(const unsigned char* p, __m128i v0, __m128i v1, char* out) {
-  if (kHex && _mm_movemask_epi8(_mm_or_si128(v0, v1)) == 0) {
+inline char* WriteAsItStandsPair(const unsigned char*, __m128i v0, __m128i v1, char* out) {
+  if (kHex) {
     WriteHexPairs2(v0, v1, out, 48);
     return out + 96;
   }
-  return WriteBlock<kHex>(p + 16, v1, WriteBlock<kHex>(p, v0, out));
+  Store(out, v0);
+  Store(out + 16, v1);
+  return out + 32;
 }
 
+// Raw, without a branch on whether the first `count` bytes hold one from
+// 0x80 (the expansion of all sixteen is stored; only the first count count).
+// As hex pairs, the expansion costs more than the branch.
 template <bool kHex>
-inline char* WriteRun(const unsigned char* p, size_t count, bool wholeBlock, char* out) {
-  if (!wholeBlock) return WriteOrdinaryBytes(p, count, kHex, out);
-  const __m128i v = Load(p);
-  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
-  const unsigned used = mask & ((1u << count) - 1);
-  return WriteExpanded<kHex>(v, used ? mask : 0, static_cast<unsigned>(count) + static_cast<unsigned>(__builtin_popcount(used)),
-                             out);
-}
-
-// The same for the text between two escapes of a window, raw: without a
-// branch on whether the bytes hold one from 0x80, which text that mixes both
-// would mispredict. (As hex pairs, the expansion costs more than the
-// branch.)
-template <bool kHex>
-inline char* WriteGapRun(const unsigned char* p, size_t count, char* out) {
-  if (kHex) return WriteRun<kHex>(p, count, true, out);
-  const __m128i v = Load(p);
-  const unsigned used = static_cast<unsigned>(_mm_movemask_epi8(v)) & ((1u << count) - 1);
-  const Expanded e = ExpandLatin1(v, used);
+inline char* WriteLatin1(const unsigned char*, __m128i v, unsigned high, size_t count, char* out) {
+  const unsigned used = high & ((1u << count) - 1);
+  const unsigned length = static_cast<unsigned>(count) + static_cast<unsigned>(__builtin_popcount(used));
+  if (kHex) return WriteExpanded<kHex>(v, used ? high : 0, length, out);
+  const Expanded e = ExpandLatin1(v, high);
   Store(out, e.first);
   Store(out + e.length0, e.second);
-  return out + count + static_cast<unsigned>(__builtin_popcount(used));
+  return out + length;
 }
+inline constexpr bool kLatin1WithoutBranch = true;
 
 // Each byte of v as a hex digit: its value in `nibble` (meaningless for other
 // bytes) and a lane that is not 0 in the returned vector when it is one.
@@ -315,7 +303,9 @@ inline unsigned WritePlainEscapes4(const unsigned char* p, OutputSink& sink) {
 // one (a '\\' or 'U' six or seven bytes on): text with an escape here and
 // there would pay for a window test at each.
 template <bool kHex>
-inline size_t WritePlainEscapeRun(const unsigned char* t, size_t at, size_t size, OutputSink& sink) {
+inline size_t WritePlainEscapeRun(const CloserCache& cache, size_t at, OutputSink& sink) {
+  const auto* t = reinterpret_cast<const unsigned char*>(cache.text);
+  const size_t size = cache.size;
   char* out = sink.pos;
   const bool another = t[at + 6] == '\\' || t[at + 6] == 'U' || t[at + 7] == '\\' || t[at + 7] == 'U';
   while (another && at + 64 <= size && static_cast<size_t>(sink.end - out) >= kMaxPieceSize) {
@@ -406,6 +396,8 @@ using ::Equal;
 using ::HighBytes;
 using ::InRange;
 using ::Or;
+using ::Xor;
+using ::AnyLane;
 using Chunk = __m256i;
 inline constexpr int kChunksPerWindow = 2;
 inline Chunk LoadChunk(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -413,6 +405,8 @@ inline Chunk ChunkOf(char c) { return _mm256_set1_epi8(c); }
 inline Chunk Equal(Chunk v, char c) { return _mm256_cmpeq_epi8(v, ChunkOf(c)); }
 inline Chunk And(Chunk a, Chunk b) { return _mm256_and_si256(a, b); }
 inline Chunk Or(Chunk a, Chunk b) { return _mm256_or_si256(a, b); }
+inline Chunk Xor(Chunk a, Chunk b) { return _mm256_xor_si256(a, b); }
+inline bool AnyLane(Chunk comparison) { return !_mm256_testz_si256(comparison, comparison); }
 inline Chunk InRange(Chunk v, char lo, char hi) {
   return _mm256_cmpgt_epi8(ChunkOf(static_cast<char>(0x80 + hi - lo + 1)),
                            _mm256_add_epi8(v, ChunkOf(static_cast<char>(0x80 - lo))));

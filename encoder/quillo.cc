@@ -20,6 +20,7 @@ namespace {
 bool Hex(unsigned options) { return (options & QUILLO_HEX) != 0; }
 bool JoinPairs(unsigned options) { return (options & QUILLO_JOIN_SURROGATES) != 0; }
 bool FileLines(unsigned options) { return (options & QUILLO_FILE_LINES) != 0; }
+Charset CharsetOf(unsigned options) { return (options & QUILLO_UTF8) != 0 ? Charset::kUtf8 : Charset::kLatin1; }
 
 // A sink over a quillo_output: each drain hands the buffer to its writer.
 void DrainToOutput(OutputSink& sink) {
@@ -35,10 +36,10 @@ OutputSink SinkOver(quillo_output& out) {
 // Encodes a whole text into `sink` and drains it at the end.
 void EncodeWhole(std::string_view text, unsigned options, OutputSink& sink, const MappedReads* reads) {
   if (FileLines(options)) {
-    EncodeFileText(text, Hex(options), true, JoinPairs(options), sink, kLineWindow, reads);
+    EncodeFileText(text, Hex(options), true, JoinPairs(options), sink, kLineWindow, reads, CharsetOf(options));
   } else {
     PieceEncoder encoder;
-    StartPieces(encoder, sink, Hex(options), true, JoinPairs(options));
+    StartPieces(encoder, sink, Hex(options), true, JoinPairs(options), CharsetOf(options));
     EncodeLastPiece(encoder, text);
   }
   sink.drain(sink);
@@ -121,7 +122,7 @@ quillo_stream* quillo_stream_start(unsigned options, quillo_output* out) {
   stream->out = out;
   stream->sink = SinkOver(*out);
   try {
-    StartPieces(stream->encoder, stream->sink, Hex(options), true, JoinPairs(options));
+    StartPieces(stream->encoder, stream->sink, Hex(options), true, JoinPairs(options), CharsetOf(options));
   } catch (const std::bad_alloc&) {
     delete stream;
     return nullptr;
@@ -150,7 +151,7 @@ void quillo_stream_end(quillo_stream* stream) {
 void quillo_stream_free(quillo_stream* stream) { delete stream; }
 
 size_t quillo_escapes(const char* text, size_t size, unsigned options, quillo_escape* escapes, size_t capacity) {
-  return MapEscapes({text, size}, FileLines(options), JoinPairs(options), escapes, capacity);
+  return MapEscapes({text, size}, FileLines(options), JoinPairs(options), escapes, capacity, CharsetOf(options));
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 /* quillo's encoder as a small C library: a text with Unicode escapes in, the
  * UTF-8 bytes they stand for out (every other byte passed on, 0x80-0xFF as
- * ISO-8859-1 characters), raw or as hex pairs. The command-line program, the
+ * ISO-8859-1 characters, or with QUILLO_UTF8 well-formed UTF-8 as it
+ * stands), raw or as hex pairs. The command-line program, the
  * WebAssembly page and the tests all go through these calls.
  *
  * No global state and no system calls: every call works on what it is given,
@@ -25,6 +26,14 @@ extern "C" {
  * first NUL, every line (ended by CR LF, a lone CR or a lone LF, or the end)
  * followed by CR LF. Only for whole texts, not for streams. */
 #define QUILLO_FILE_LINES 0x4u
+/* The text is read as UTF-8: a well-formed UTF-8 sequence that is not part of
+ * an escape is passed on as it stands ("\xC3\xAB" gives C3 AB), and only the
+ * other bytes from 0x80 (a stray byte, a sequence cut short, an overlong
+ * form, a surrogate, anything above U+10FFFF) are ISO-8859-1 characters. A
+ * stream holds the first bytes of a sequence that a piece's end cuts short
+ * until the next piece decides it. Without it every byte from 0x80 is an
+ * ISO-8859-1 character. */
+#define QUILLO_UTF8 0x8u
 
 /* The largest file that the program loads whole (QUILLO_FILE_LINES); larger
  * ones it refuses. A stream has no limit. */

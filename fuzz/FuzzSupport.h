@@ -90,6 +90,34 @@ inline std::string EncodeThroughSink(std::string_view text, bool hexOutput, bool
   return collected.bytes;
 }
 
+// An input laid out as a configuration byte, a count n, n piece lengths and
+// then the text (the count cut to what the input holds). False for an input
+// too short to hold the first two.
+struct PiecedInput {
+  uint8_t config;
+  std::string_view lengths;
+  std::string_view text;
+};
+inline bool ReadPiecedInput(const uint8_t* data, size_t size, PiecedInput* input) {
+  if (size < 2) return false;
+  const size_t count = data[1] < size - 2 ? data[1] : size - 2;
+  *input = {data[0], AsText(data + 2, count), AsText(data + 2 + count, size - 2 - count)};
+  return true;
+}
+
+// A sink over buffer[0, size) whose drains append what it holds to `into`,
+// checking each time that the encoder kept its write position inside it.
+inline OutputSink SinkCollectingInto(std::string& into, char* buffer, size_t size) {
+  return {buffer, buffer, buffer + size,
+          [](OutputSink& sink) {
+            auto* collected = static_cast<std::string*>(sink.context);
+            Require(sink.begin <= sink.pos && sink.pos <= sink.end, "sink position outside its buffer", "", *collected);
+            collected->append(sink.begin, sink.pos);
+            sink.pos = sink.begin;
+          },
+          &into};
+}
+
 // Each path of the encoder alone, with its name; a target runs those that
 // ScanPathAvailable allows.
 template <ScanPath kPath>

@@ -21,15 +21,7 @@ std::string EncodeInPieces(std::string_view text, std::string_view lengths, Scan
                            bool endWithLastPiece, size_t bufferSize) {
   std::string collected;
   const std::unique_ptr<char[]> buffer(new char[bufferSize]);
-  OutputSink out{buffer.get(), buffer.get(), buffer.get() + bufferSize,
-                 [](OutputSink& sink) {
-                   auto* into = static_cast<std::string*>(sink.context);
-                   fuzz::Require(sink.begin <= sink.pos && sink.pos <= sink.end, "sink position outside its buffer",
-                                 "", *into);
-                   into->append(sink.begin, sink.pos);
-                   sink.pos = sink.begin;
-                 },
-                 &collected};
+  OutputSink out = fuzz::SinkCollectingInto(collected, buffer.get(), bufferSize);
   PieceEncoder encoder;
   StartPiecesBy(encoder, path, out, hex, true, join);
   size_t at = 0, turn = 0;
@@ -61,11 +53,10 @@ std::string EncodeInPieces(std::string_view text, std::string_view lengths, Scan
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
-  const uint8_t config = data[0];
-  const size_t count = std::min<size_t>(data[1], size - 2);
-  const std::string_view lengths = fuzz::AsText(data + 2, count);
-  const std::string_view text = fuzz::AsText(data + 2 + count, size - 2 - count);
+  fuzz::PiecedInput input;
+  if (!fuzz::ReadPiecedInput(data, size, &input)) return 0;
+  const uint8_t config = input.config;
+  const std::string_view lengths = input.lengths, text = input.text;
   const bool hex = config & 1, join = config & 2, endWithLastPiece = config & 4;
   const size_t bufferSize = fuzz::kMinSinkSize + 8 * (config >> 3);
 

@@ -7,6 +7,7 @@ bool HexOutput;
 bool Utf8Output;
 bool Verbose;
 bool JoinSurrogates;
+bool TextIsUtf8;
 bool StreamInput;
 bool InputIsStream;
 std::string_view InputText;
@@ -21,6 +22,7 @@ void SetDefaultFlags() {
   HexOutput = false;
   Verbose = false;
   JoinSurrogates = false;
+  TextIsUtf8 = false;
   StreamInput = false;
   InputIsStream = false;
   InputText = {};

@@ -18,6 +18,11 @@ extern bool Verbose;      // accepted on the command line; changes nothing
 // point of the pair.
 extern bool JoinSurrogates;
 
+// The setting charset=utf8 (on) or charset=latin1 (off, the default): the
+// text's bytes from 0x80 that begin a well-formed UTF-8 sequence pass on with
+// it as they stand; every other byte from 0x80 is an ISO-8859-1 character.
+extern bool TextIsUtf8;
+
 // The setting input=stream (on) or input=lines (off, the default): an "@"
 // file is read as a stream, piece by piece to its end, its bytes as they are
 // ("@-" for standard input).

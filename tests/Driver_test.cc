@@ -141,6 +141,22 @@ TEST(Driver, SurrogatesSettingWhereverItStands) {
   }
 }
 
+TEST(Driver, CharsetSettingWhereverItStands) {
+  const std::string text = "Zo\xC3\xAB \\u00e9";
+  const std::string utf8 = "5A 6F C3 AB 20 C3 A9 ", latin1 = "5A 6F C3 83 C2 AB 20 C3 A9 ";
+  const std::string bad = "ERROR!\r\nSetting value unknown? (charset=utf16; charset takes latin1 or utf8)";
+  ExpectRuns({
+      {{"-h", text}, latin1, 0},
+      {{"-h", "charset=utf8", text}, utf8, 0},
+      {{"-h", text, "CHARSET=UTF-8"}, utf8, 0},  // after the text, in any case, either spelling
+      {{"-h", "charset=utf8", "charset=latin1", text}, latin1, 0},  // the last one wins
+      {{"-h", "charset=utf8", "Charset=ISO-8859-1", text}, latin1, 0},
+      {{"-q", "charset=utf16", text}, bad, 1},
+      {{"-q", "@missing", "charset=utf16"}, bad, 1},  // settings are read before any file
+      {{"-q", "charset=utf 8", text}, "ERROR!\r\nSetting value unknown? (charset=utf 8; charset takes latin1 or utf8)", 1},
+  });
+}
+
 TEST(Driver, CommandLineTextIsSplitByTheProgram) {
   // Where the system hands over one text, the program's path comes first and
   // the rest splits by the program's own rules, two-byte characters whole.

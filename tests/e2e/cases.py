@@ -383,6 +383,14 @@ BIG_STREAM = b"x" * (16 << 20)
 MIB20 = 20 << 20
 STREAM_BYTES = b"caf\\u00e9\nline2\r\nx\ry\x00z\\u41"
 STREAMED = b"caf\xc3\xa9\nline2\r\nx\ry\x00zA"
+# Each way a byte from 0x80 is read with charset=utf8, as its input and its
+# output: a character, a stray byte, a sequence cut short, an overlong form,
+# a surrogate in UTF-8, a value above U+10FFFF, an emoji beside an escape, a
+# rejected escape that keeps its character.
+UTF8_RULES = (b"Zo\xc3\xab \\u00e9|\xe9|\xe2\x98A|\xc0\xaf|\xed\xa0\x80|\xf4\x90\x80\x80|"
+              b"\xf0\x9f\x98\x80\\u263A|\\u{\xc3\xa9}")
+UTF8_RULES_OUT = (b"Zo\xc3\xab \xc3\xa9|\xc3\xa9|\xc3\xa2\xc2\x98A|\xc3\x80\xc2\xaf|\xc3\xad\xc2\xa0\xc2\x80|"
+                  b"\xc3\xb4\xc2\x90\xc2\x80\xc2\x80|\xf0\x9f\x98\x80\xe2\x98\xba|\\u{\xc3\xa9}")
 
 CASES = [
     # Encoding from the command line.
@@ -485,6 +493,21 @@ CASES = [
     Case("file of lone LFs at the limit in little memory", ["@big.txt"], b"\r\n" * (LIMIT - 1),
          platforms=LINUX, files={"big.txt": b"\n" * (LIMIT - 1)}, preexec=limit_memory(12), sanitizers=False,
          emulated=False, read_leases=True),
+    # charset=utf8: well-formed UTF-8 passes on as it stands, other bytes from
+    # 0x80 are ISO-8859-1 characters, by every way of giving the text.
+    Case("charset=utf8 keeps a character beside an escape", ["-h", "charset=utf8", "Zo\u00eb \\u00e9"],
+         b"5A 6F C3 AB 20 C3 A9 ", platforms=LINUX),
+    Case("charset=utf8 from a file, each rule", ["-q", "-h", "@rules.txt", "Charset=UTF-8"],
+         hexed(UTF8_RULES_OUT + b"\r\n"), files={"rules.txt": UTF8_RULES}),
+    Case("charset=utf8 streamed from standard input", ["-q", "charset=utf8", "input=stream", "@-"],
+         UTF8_RULES_OUT, run=run_with_stdin(UTF8_RULES)),
+    Case("charset=utf8 streamed a byte at a time", ["-q", "charset=utf8", "input=stream", "@-"],
+         UTF8_RULES_OUT + b"\n", run=run_streaming(lambda: [bytes([b]) for b in UTF8_RULES + b"\n"])),
+    Case("charset=latin1 is the default", ["-q", "charset=utf8", "charset=iso-8859-1", "@rules.txt"],
+         UTF8_RULES.decode("latin-1").encode().replace(b"\\u00e9", "\u00e9".encode())
+         .replace(b"\\u263A", "\u263a".encode()) + b"\r\n", files={"rules.txt": UTF8_RULES}),
+    Case("charset setting with a bad value", ["@missing", "charset=utf16"],
+         error_report(b"Setting value unknown? (charset=utf16; charset takes latin1 or utf8)"), code=1),
     # input=stream: any size, bytes as they are, "@-" for standard input.
     Case("stream from standard input keeps its bytes", ["-q", "input=stream", "@-"], STREAMED,
          run=run_with_stdin(STREAM_BYTES)),

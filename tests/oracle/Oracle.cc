@@ -191,7 +191,43 @@ std::string EncodeCodePoint(int32_t codePoint, bool hexOutput) {
   return hexOutput ? HexBytes(bytes) : bytes;
 }
 
-std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output, bool joinSurrogates) {
+namespace {
+
+// The length of the well-formed UTF-8 sequence that begins at position p, or
+// 0: its bits decoded, then its value checked against the least value of its
+// length, the surrogates and U+10FFFF.
+int64_t WellFormedAt(std::string_view text, int64_t p) {
+  const int64_t n = static_cast<int64_t>(text.size());
+  const unsigned char b = At(text, p);
+  int64_t length;
+  uint32_t v;
+  if ((b & 0xE0) == 0xC0) {
+    length = 2;
+    v = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    length = 3;
+    v = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    length = 4;
+    v = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (p + length - 1 > n) return 0;
+  for (int64_t k = 1; k < length; ++k) {
+    const unsigned char c = At(text, p + k);
+    if ((c & 0xC0) != 0x80) return 0;
+    v = v << 6 | (c & 0x3F);
+  }
+  constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (v < kLeast[length] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output, bool joinSurrogates,
+                        bool utf8Text) {
   std::string output;
   // With joinSurrogates, an accepted high surrogate waits here until the next
   // piece shows whether an accepted low surrogate follows it at once.
@@ -273,13 +309,19 @@ std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output, 
       // 8. An ordinary character, also the first one of a rejected escape.
       flushHigh();
       const unsigned char b = At(text, p);
-      if (b >= 0x80) {
+      const int64_t sequence = utf8Text && b >= 0x80 ? WellFormedAt(text, p) : 0;
+      if (sequence > 0) {
+        // Read as UTF-8: a well-formed sequence as it stands.
+        const std::string bytes = Characters(text, p, p + sequence - 1);
+        output += hexOutput ? HexBytes(bytes) : bytes;
+        p = p + sequence;
+      } else if (b >= 0x80) {
         output += EncodeCodePoint(b, hexOutput);
       } else {
         const std::string one(1, static_cast<char>(b));
         output += hexOutput ? HexBytes(one) : one;
       }
-      p = p + 1;
+      if (sequence == 0) p = p + 1;
     }
     // 9.
     if (p > n) break;

@@ -64,7 +64,11 @@ std::string EncodeCodePoint(int32_t codePoint, bool hexOutput);
 // 0x80 as they are, bytes 0x80-0xFF as their ISO-8859-1 code point. With
 // `joinSurrogates`, an accepted escape of a high surrogate directly followed
 // by an accepted escape of a low one gives the one code point of the pair.
-std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output, bool joinSurrogates = false);
+// With `utf8Text`, a byte from 0x80 that begins a well-formed UTF-8 sequence
+// passes on with the whole sequence as it stands; only the other bytes from
+// 0x80 are ISO-8859-1 code points.
+std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output, bool joinSurrogates = false,
+                        bool utf8Text = false);
 
 // --- Command line -----------------------------------------------------------
 

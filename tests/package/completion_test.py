@@ -32,7 +32,8 @@ ALL_FORMS = ["-h", "/h", "--hex", "-q", "/q", "--quiet", "-?", "/?", "?", "--hel
              "-8", "/8", "--utf8", "--utf-8", "-verbose", "/verbose", "--verbose"]
 SURROGATES = ["surrogates=join", "surrogates=each"]
 INPUT = ["input=stream", "input=lines"]
-SETTINGS = SURROGATES + INPUT
+CHARSET = ["charset=utf8", "charset=latin1"]
+SETTINGS = SURROGATES + INPUT + CHARSET
 
 
 def bash_quoted(form):
@@ -68,6 +69,8 @@ BASH_CASES = [
     ("i", INPUT),
     ("input=", INPUT),
     ("input=s", ["input=stream"]),
+    ("c", CHARSET),
+    ("charset=u", ["charset=utf8"]),
     ("input=lines", ["input=lines"]),
     ("input=x", []),
     # File names after "@", from the current folder; a folder gets a slash;
@@ -108,6 +111,7 @@ ZSH_CASES = [
     ("surrogates=j", "surrogates=join ", []),
     ("surrogates=x", "surrogates=x", []),
     ("i", "input=", INPUT),
+    ("c", "charset=", CHARSET),
     ("input=s", "input=stream ", []),
     ("input=x", "input=x", []),
     ("@", "@", ["-", "my\\ file.txt", "notes.txt", "sub/"]),
@@ -147,6 +151,7 @@ FISH_CASES = [
     ("surrogates=x", []),
     ("i", INPUT),
     ("INPUT=S", ["input=stream"]),
+    ("charset=", CHARSET),
     ("input=x", []),
     ("@", ["@-", "@my file.txt", "@notes.txt", "@sub/"]),
     ("@-", ["@-"]),
