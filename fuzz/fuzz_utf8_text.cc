@@ -26,8 +26,11 @@ std::string Encode(std::string_view text, std::string_view lengths, ScanPath pat
   PieceEncoder encoder;
   StartPiecesBy(encoder, path, out, hex, true, join, Charset::kUtf8);
   size_t at = 0;
+  bool lastWasEmpty = false;
   for (size_t turn = 0; !lengths.empty() && at < text.size(); ++turn) {
-    const size_t length = static_cast<unsigned char>(lengths[turn % lengths.size()]);
+    size_t length = static_cast<unsigned char>(lengths[turn % lengths.size()]);
+    if (length == 0 && lastWasEmpty) length = 1;  // empty pieces, but never only those
+    lastWasEmpty = length == 0;
     EncodeNextPiece(encoder, text.substr(at, length));
     at += std::min(length, text.size() - at);
     if (turn % 3 == 0) PassOnDecided(encoder);
