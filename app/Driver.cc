@@ -1,6 +1,7 @@
 #include "app/Driver.h"
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -118,6 +119,20 @@ void ApplySettings() {
   Quiet = false;
 }
 
+// Whether the settings among `words` before any help option leave the text
+// read as UTF-8 (the last charset setting says so). Reports nothing.
+bool AsksForUtf8Text(const std::vector<std::string>& words) {
+  bool utf8 = false;
+  for (const std::string& word : words) {
+    if (word.find('=') != std::string::npos) {
+      if (const std::optional<bool> value = SettingValue(word, &TextIsUtf8)) utf8 = *value;
+    } else if (const Option* option = FindOption(word)) {
+      if (!option->flag) break;
+    }
+  }
+  return utf8;
+}
+
 // Whether `argument` is a text to encode: neither a setting nor an option.
 bool IsInput(const std::string& argument) {
   return argument.find('=') == std::string::npos && FindOption(argument) == nullptr;
@@ -128,6 +143,17 @@ bool IsInput(const std::string& argument) {
 void ParseCommandLine() {
   PlatformCommandLine line = PlatformGetCommandLine();
   Arguments = line.isText ? SplitCommandLine(line.text, PlatformIsLeadByte) : std::move(line.words);
+  // A text read as UTF-8 is taken from the command line in UTF-8, split by
+  // the same rules (its separators and quotes are the same ASCII bytes, and
+  // it has no lead bytes), so that what was typed arrives whatever the
+  // console's code page. Whether it is asked for is read from that line's own
+  // words: in the other, a character its code page lacks is "?", which alone
+  // is the help option, before which no setting counts.
+  if (line.isText) {
+    const PlatformCommandLine utf8 = PlatformGetUtf8CommandLine();
+    std::vector<std::string> words = SplitCommandLine(utf8.text, nullptr);
+    if (utf8.isText && AsksForUtf8Text(words)) Arguments = std::move(words);
+  }
   ApplySettings();
   // A stream is opened only for the text that is encoded, the last one given;
   // an earlier "@" file is only checked, so that "@-" never reads standard

@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include <optional>
+
 #include "app/Driver.h"
 #include "state/Flags.h"
 
@@ -33,20 +35,40 @@ std::string FoldedAToZ(std::string_view text) {
   return folded;
 }
 
-void ApplySetting(std::string_view argument) {
+namespace {
+
+// The setting that `argument` names, if any; and in `value` what it sets the
+// flag to, if the setting takes the argument's value.
+const Setting* FindSetting(std::string_view argument, std::optional<bool>* value) {
   const size_t equals = argument.find('=');
   const std::string name = FoldedAToZ(argument.substr(0, equals));
   for (const Setting& setting : kSettings) {
     if (name != setting.name) continue;
-    const std::string value = FoldedAToZ(argument.substr(equals + 1));
+    const std::string folded = FoldedAToZ(argument.substr(equals + 1));
     for (const SettingValue& taken : setting.values) {
-      if (!taken.spelling.empty() && value == taken.spelling) {
-        *setting.flag = taken.on;
-        return;
-      }
+      if (!taken.spelling.empty() && folded == taken.spelling) *value = taken.on;
     }
-    Fail("Setting value unknown? (" + std::string(argument) + "; " + std::string(setting.name) + " takes " +
-         std::string(setting.values[0].spelling) + " or " + std::string(setting.values[1].spelling) + ")");
-    return;
+    return &setting;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<bool> SettingValue(std::string_view argument, const bool* flag) {
+  std::optional<bool> value;
+  const Setting* setting = FindSetting(argument, &value);
+  return setting != nullptr && setting->flag == flag ? value : std::nullopt;
+}
+
+void ApplySetting(std::string_view argument) {
+  std::optional<bool> value;
+  if (const Setting* setting = FindSetting(argument, &value)) {
+    if (value) {
+      *setting->flag = *value;
+      return;
+    }
+    Fail("Setting value unknown? (" + std::string(argument) + "; " + std::string(setting->name) + " takes " +
+         std::string(setting->values[0].spelling) + " or " + std::string(setting->values[1].spelling) + ")");
   }
 }

@@ -17,6 +17,7 @@
 // that no argument with "=" ever becomes the text to encode.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,3 +29,8 @@ std::string FoldedAToZ(std::string_view text);
 // value that its name does not take ends the run through Fail, naming the
 // setting and the values it takes.
 void ApplySetting(std::string_view argument);
+
+// The value that the setting `argument` (it holds "=") gives `flag`, when it
+// is that flag's setting with a value the setting takes; nothing otherwise.
+// Reports nothing.
+std::optional<bool> SettingValue(std::string_view argument, const bool* flag);

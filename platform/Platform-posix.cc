@@ -75,6 +75,8 @@ PlatformCommandLine PlatformGetCommandLine() {
   return line;
 }
 
+PlatformCommandLine PlatformGetUtf8CommandLine() { return PlatformGetCommandLine(); }
+
 bool PlatformIsLeadByte(unsigned char) { return false; }
 
 void PlatformUpperCaseTable(unsigned char table[256]) {

@@ -90,6 +90,20 @@ PlatformCommandLine PlatformGetCommandLine() {
   return line;
 }
 
+PlatformCommandLine PlatformGetUtf8CommandLine() {
+  PlatformCommandLine line;
+  line.isText = true;
+  const wchar_t* wide = GetCommandLineW();
+  if (wide == nullptr || *wide == L'\0') return line;
+  // A lone surrogate, which no UTF-8 holds, becomes U+FFFD.
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 1) return line;
+  line.text.resize(static_cast<size_t>(length));
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, line.text.data(), length, nullptr, nullptr);
+  line.text.resize(static_cast<size_t>(length - 1));  // without the terminator
+  return line;
+}
+
 bool PlatformIsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
 
 void PlatformUpperCaseTable(unsigned char table[256]) {

@@ -27,6 +27,13 @@ struct PlatformCommandLine {
 };
 PlatformCommandLine PlatformGetCommandLine();
 
+// The same command line in UTF-8, for a text read as UTF-8 (charset=utf8).
+// Windows hands over its UTF-16 command line converted to UTF-8 (the ANSI
+// code page of PlatformGetCommandLine cannot hold most characters, which it
+// turns into "?"); its lead bytes are then none. A system whose command line
+// is bytes already hands over the same as PlatformGetCommandLine.
+PlatformCommandLine PlatformGetUtf8CommandLine();
+
 // True for the lead byte of a two-byte character in the system's code page;
 // false everywhere on a system without such code pages.
 bool PlatformIsLeadByte(unsigned char c);

@@ -177,6 +177,28 @@ TEST(Driver, CommandLineTextIsSplitByTheProgram) {
   }
 }
 
+TEST(Driver, WithUtf8TextTheCommandLineIsTakenInUtf8) {
+  // Windows: the ANSI line has "?" where its code page lacks a character,
+  // the UTF-8 line has the character; the latter counts only with
+  // charset=utf8, and is split by the same rules, without lead bytes.
+  struct Case {
+    std::string ansi, utf8, out;
+  };
+  const Case cases[] = {
+      {"quillo -h \"?\\u263A\"", "quillo -h \"\xE5\x90\x88\\u263A\"", "3F E2 98 BA "},
+      {"quillo -h charset=utf8 \"?\\u263A\"", "quillo -h charset=utf8 \"\xE5\x90\x88\\u263A\"",
+       "E5 90 88 E2 98 BA "},
+      {"quillo -h \"a ?\" charset=UTF-8", "quillo -h \"a \xC3\xA9\" charset=UTF-8", "61 20 C3 A9 "},
+      // "?" alone is the help option, and the character it stands for is not.
+      {"quillo -h ? \"\" charset=utf8 last", "quillo -h \xF0\x9F\x98\x80 \"\" charset=utf8 last", "6C 61 73 74 "},
+      {"quillo -h \"?\" charset=utf8", "quillo -h \"\xE5\x90\x88\" charset=utf8", "E5 90 88 "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fake::RunCommandLineText(c.ansi, true, c.utf8), 0) << c.ansi;
+    EXPECT_EQ(ToHex(fake::Platform().out), ToHex(c.out)) << c.ansi;
+  }
+}
+
 TEST(Driver, BannerAndHelpAppearOnce) {
   // An error report after the help text cannot happen (help ends the run), so
   // the banner is shown once in front of whichever comes first.

@@ -38,9 +38,10 @@ int Run(const std::vector<std::string>& arguments, const std::map<std::string, F
   return RunProgram();
 }
 
-int RunCommandLineText(const std::string& text, bool leadBytes) {
+int RunCommandLineText(const std::string& text, bool leadBytes, const std::string& utf8Text) {
   Platform() = State();
   Platform().commandLineText = text;
+  Platform().utf8CommandLineText = utf8Text.empty() ? text : utf8Text;
   Platform().leadBytes = leadBytes;
   return RunProgram();
 }
@@ -63,6 +64,12 @@ PlatformCommandLine PlatformGetCommandLine() {
   line.isText = !Platform().commandLineText.empty();
   line.text = Platform().commandLineText;
   line.words = Platform().arguments;
+  return line;
+}
+
+PlatformCommandLine PlatformGetUtf8CommandLine() {
+  PlatformCommandLine line = PlatformGetCommandLine();
+  if (line.isText) line.text = Platform().utf8CommandLineText;
   return line;
 }
 

@@ -29,6 +29,7 @@ struct File {
 struct State {
   std::vector<std::string> arguments;
   std::string commandLineText;   // when set, handed over as one text to split
+  std::string utf8CommandLineText;  // the same in UTF-8, where it differs (Windows' UTF-16 line)
   bool leadBytes = false;        // bytes 0x81-0x9F and 0xE0-0xFC lead two-byte characters
   bool console = false;
   bool backslashes = false;
@@ -57,6 +58,6 @@ int Run(const std::vector<std::string>& arguments, const std::map<std::string, F
 
 // The same with a command line that the platform hands over as one text (as
 // Windows does), the program's own path included.
-int RunCommandLineText(const std::string& text, bool leadBytes = false);
+int RunCommandLineText(const std::string& text, bool leadBytes = false, const std::string& utf8Text = {});
 
 }  // namespace fake

@@ -256,6 +256,14 @@ def run_report_into_full_nonblocking_pipe(context, command):
     return code, b"", err[filler:]
 
 
+def run_in_utf8_locale(context, command):
+    """Runs the command with a UTF-8 locale, so that Wine hands a Windows
+    program the arguments' characters in its UTF-16 command line."""
+    done = subprocess.run(command, cwd=context.folder, stdin=subprocess.DEVNULL, capture_output=True,
+                          timeout=TIMEOUT, env={**os.environ, "LC_ALL": "C.UTF-8"})
+    return done.returncode, done.stdout, done.stderr
+
+
 def run_with_stdin(content):
     def run(context, command):
         done = subprocess.run(command, cwd=context.folder, input=content,
@@ -495,8 +503,14 @@ CASES = [
          emulated=False, read_leases=True),
     # charset=utf8: well-formed UTF-8 passes on as it stands, other bytes from
     # 0x80 are ISO-8859-1 characters, by every way of giving the text.
-    Case("charset=utf8 keeps a character beside an escape", ["-h", "charset=utf8", "Zo\u00eb \\u00e9"],
-         b"5A 6F C3 AB 20 C3 A9 ", platforms=LINUX),
+    Case("charset=utf8 keeps a character beside an escape", ["-h", "charset=utf8", "Zo\u00eb \\u00e9".encode()],
+         b"5A 6F C3 AB 20 C3 A9 ", run=run_in_utf8_locale),
+    # On Windows from the UTF-16 command line, whatever the ANSI code page
+    # (which has no 合 and would make "?" of it, the help option alone).
+    Case("charset=utf8 takes characters beyond the code page", ["-h", "\u5408\\u263A".encode(), "charset=utf8"],
+         b"E5 90 88 E2 98 BA ", run=run_in_utf8_locale),
+    Case("charset=utf8 takes a character alone", ["-h", "\U0001F600".encode(), "charset=utf8"],
+         b"F0 9F 98 80 ", run=run_in_utf8_locale),
     Case("charset=utf8 from a file, each rule", ["-q", "-h", "@rules.txt", "Charset=UTF-8"],
          hexed(UTF8_RULES_OUT + b"\r\n"), files={"rules.txt": UTF8_RULES}),
     Case("charset=utf8 streamed from standard input", ["-q", "charset=utf8", "input=stream", "@-"],

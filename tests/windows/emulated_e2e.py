@@ -8,7 +8,8 @@ emulation. Run it under tests/emulation/run-emulated.sh:
 The cases are those a 32-bit build can get wrong: code points at the edges of
 the UTF-8 forms and of 31 bits in every escape form, values that only fit in
 more than 32 bits, files at the size limit and one byte over it, a size whose
-high 32-bit half is what makes it too large, and the failure paths. Each Wine
+high 32-bit half is what makes it too large, the failure paths, and text read
+as UTF-8 from the UTF-16 command line. Each Wine
 process costs about a minute of processor time under emulation, so there are
 few of them, several escape forms share one run, and they run `workers` at a
 time in one prefix made at the start. WINEPREFIX names that prefix; it must
@@ -96,6 +97,10 @@ def limit_file():
 LIMIT_TEXT, LIMIT_OUT = limit_file()
 
 
+PROSE = "Zo\u00eb \u0436\u0438\u0437\u043d\u044c \u03b5\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u65e5\u672c\u8a9e \U0001F600 \\u263A &#x5408; " * 4
+PROSE = PROSE.rstrip()  # an argument's blanks at its ends are trimmed
+
+
 def shared(table, name):
     return next(case for case in table if case.name == name)
 
@@ -110,6 +115,11 @@ CASES = [
     shared(cases.CASES, "file one byte over the limit"),
     Case("sparse file of 4 GiB + 8 MiB (the low half alone is the limit)", ["@huge.bin"],
          error_report(b"Filesize to large? (huge.bin)"), code=1, setup=make_sparse("huge.bin", (1 << 32) + LIMIT)),
+    # The SSE2 scan of text read as UTF-8, from the UTF-16 command line:
+    # prose in several scripts across many vector blocks, beside escapes.
+    Case("charset=utf8 prose from the UTF-16 command line", ["charset=utf8", PROSE.encode()],
+         PROSE.replace("\\u263A", "\u263a").replace("&#x5408;", "\u5408").encode(),
+         run=cases.run_in_utf8_locale),
     shared(cases.CASES, "missing file"),
     shared(cases.CASES, "help ends the run"),
 ]
