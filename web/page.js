@@ -8,6 +8,7 @@
   const OPT_HEX = 1;
   const OPT_JOIN = 2;
   const OPT_LINES = 4;
+  const OPT_UTF8 = 8;
   // The largest file the program loads whole in its default (lines) mode.
   const MAX_FILE_SIZE = 8388608;
   // How many input bytes, and at most how many output bytes, go into the DOM.
@@ -24,6 +25,8 @@
   const textArea = $('text');
   const hexBox = $('opt-hex');
   const joinBox = $('opt-join');
+  const utf8Box = $('opt-utf8');
+  const bytesRule = $('bytes-rule');
   const linesFile = $('lines-file');
   const linesAsIs = $('lines-as-is');
   const fileInput = $('file');
@@ -73,11 +76,14 @@
 
   // A character up to U+00FF is one byte of that value; one above is written as
   // the escape \u{...} of its code point (a surrogate pair as its one code
-  // point). starts[i] is the offset of UTF-16 unit i's bytes; both units of a
-  // pair start at the pair's escape, and starts[length] is the byte count.
+  // point). With `utf8` (charset=utf8) every character is its UTF-8 bytes
+  // instead, and only a lone surrogate, which UTF-8 cannot hold, is written
+  // as its escape. starts[i] is the offset of UTF-16 unit i's bytes; both
+  // units of a pair start at the pair's first byte, and starts[length] is the
+  // byte count.
   let scratch = new Uint8Array(0);
   let starts = new Int32Array(0);
-  function textToBytes(text) {
+  function textToBytes(text, utf8) {
     const n = text.length;
     if (scratch.length < n * 8 + 16) scratch = new Uint8Array(n * 8 + 1024);
     if (starts.length < n + 1) starts = new Int32Array(n + 1024);
@@ -87,20 +93,36 @@
     for (let i = 0; i < n; i++) {
       let c = text.charCodeAt(i);
       starts[i] = p;
-      if (c <= 0xFF) { b[p++] = c; continue; }
+      if (c <= 0x7F || (c <= 0xFF && !utf8)) { b[p++] = c; continue; }
+      let paired = false;
       if (c >= 0xD800 && c < 0xDC00 && i + 1 < n) {
         const d = text.charCodeAt(i + 1);
         if (d >= 0xDC00 && d < 0xE000) {
           c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
           starts[++i] = p;
+          paired = true;
         }
+      }
+      wide++;
+      if (utf8 && (paired || c < 0xD800 || c > 0xDFFF)) {
+        if (c < 0x800) {
+          b[p++] = 0xC0 | (c >> 6);
+        } else if (c < 0x10000) {
+          b[p++] = 0xE0 | (c >> 12);
+          b[p++] = 0x80 | ((c >> 6) & 0x3F);
+        } else {
+          b[p++] = 0xF0 | (c >> 18);
+          b[p++] = 0x80 | ((c >> 12) & 0x3F);
+          b[p++] = 0x80 | ((c >> 6) & 0x3F);
+        }
+        b[p++] = 0x80 | (c & 0x3F);
+        continue;
       }
       b[p++] = 0x5C; b[p++] = 0x75; b[p++] = 0x7B; // \u{
       let shift = 20;
       while (shift > 0 && (c >>> shift) === 0) shift -= 4;
       for (; shift >= 0; shift -= 4) b[p++] = HEXDIGITS.charCodeAt((c >>> shift) & 15);
       b[p++] = 0x7D; // }
-      wide++;
     }
     starts[n] = p;
     return { bytes: b.subarray(0, p), starts: wide ? starts : null };
@@ -172,7 +194,20 @@
   };
 
   function options() {
-    return (hexBox.checked ? OPT_HEX : 0) | (joinBox.checked ? OPT_JOIN : 0) | (linesFile.checked ? OPT_LINES : 0);
+    return (hexBox.checked ? OPT_HEX : 0) | (joinBox.checked ? OPT_JOIN : 0) | (linesFile.checked ? OPT_LINES : 0) |
+      (utf8Box.checked ? OPT_UTF8 : 0);
+  }
+
+  // What the page says of the rule in force for bytes from 0x80.
+  function showBytesRule() {
+    bytesRule.textContent = utf8Box.checked
+      ? 'charset=utf8: each character you type is its UTF-8 bytes, which pass on as they are (\u00e9 is C3 A9, ' +
+        'and so it comes out). In a file, a well-formed UTF-8 sequence passes on as it stands and any other byte ' +
+        'from 0x80 is an ISO-8859-1 character (a lone E9 comes out as C3 A9). Line ends typed here are LF.'
+      : 'Each character you type up to U+00FF is one byte of that value (\u00e9 is byte E9, which comes out as its ' +
+        'UTF-8, C3 A9). A character above U+00FF, which no single byte stands for, is taken as the escape \\u{\u2026} ' +
+        'of its code point, so it gives its own UTF-8 bytes and is marked like an escape. Line ends typed here are ' +
+        'LF. A file is taken as its bytes, each from 0x80 an ISO-8859-1 character.';
   }
 
   // data-busy on the output is "1" while an update is due or a file is read.
@@ -251,7 +286,7 @@
       input = { bytes: f.bytes, starts: null, text: null };
     } else {
       const text = textArea.value;
-      const t = textToBytes(text);
+      const t = textToBytes(text, (opts & OPT_UTF8) !== 0);
       input = { bytes: t.bytes, starts: t.starts, text };
       if ((opts & OPT_LINES) && t.bytes.length > MAX_FILE_SIZE) {
         clearOutput();
@@ -304,6 +339,36 @@
     return escapeHtml(s).replace(keepLineEnds ? /[\x00-\x08\x0B\x0C\x0E-\x1F\x7F]/g : /[\x00-\x1F\x7F]/g,
       (c) => '<span class="ctl">' + String.fromCharCode(c === '\x7F' ? 0x2421 : 0x2400 + c.charCodeAt(0)) + '</span>');
   }
+  // A file's bytes as characters by the rule in force: with charset=utf8 a
+  // well-formed sequence is its character and any other byte from 0x80 the
+  // ISO-8859-1 one, as the encoder reads them.
+  function charactersOf(bytes, from, to, utf8) {
+    if (!utf8) return latin1(bytes, from, to);
+    let s = '';
+    let run = from;  // the start of a stretch of well-formed UTF-8
+    const flush = (end) => { if (end > run) s += utf8Decoder.decode(bytes.subarray(run, end)); };
+    for (let i = from; i < to;) {
+      const n = wellFormedLength(bytes, i, to);
+      if (n > 0) { i += n; continue; }
+      flush(i);
+      s += String.fromCharCode(bytes[i]);
+      run = ++i;
+    }
+    flush(to);
+    return s;
+  }
+  // 1 for a byte below 0x80; the length of the well-formed UTF-8 sequence
+  // that begins at bytes[i] and ends before `end`; 0 for neither.
+  function wellFormedLength(bytes, i, end) {
+    const b = bytes[i];
+    if (b < 0x80) return 1;
+    const n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n === 0 || i + n > end) return 0;
+    const lo = b === 0xE0 ? 0xA0 : b === 0xF0 ? 0x90 : 0x80, hi = b === 0xED ? 0x9F : b === 0xF4 ? 0x8F : 0xBF;
+    if (bytes[i + 1] < lo || bytes[i + 1] > hi) return 0;
+    for (let k = 2; k < n; k++) if ((bytes[i + k] & 0xC0) !== 0x80) return 0;
+    return n;
+  }
   function latin1(bytes, from, to) {
     let s = '';
     for (let i = from; i < to; i += 8192) {
@@ -337,6 +402,11 @@
   // offset is the length of the output of the text before x.
   const SNAP = 1024;
   function windowEdge(r, x) {
+    // Read as UTF-8, an edge inside a character would cut it short: the
+    // edge moves back to its first byte.
+    if (r.opts & OPT_UTF8) {
+      for (let back = 0; back < 3 && x > 0 && (r.input.bytes[x] & 0xC0) === 0x80; back++) x--;
+    }
     if (x <= 0) return [0, 0];
     const esc = r.escapes, count = r.count;
     const k = firstEscapeEndingAfter(esc, count, 1, x);
@@ -392,7 +462,7 @@
         const b = indexAt(input.starts, input.text.length, to);
         marks.push(showControls(input.text.slice(a, b), true));
       } else {
-        marks.push(showControls(latin1(input.bytes, from, to), true));
+        marks.push(showControls(charactersOf(input.bytes, from, to, (opts & OPT_UTF8) !== 0), true));
       }
     };
     // One mark is the marks' tab stop: the one focused last, if shown.
@@ -408,7 +478,7 @@
         const b = indexAt(input.starts, input.text.length, te);
         shown = input.text.slice(a, b);
       } else {
-        shown = latin1(input.bytes, tb, te);
+        shown = charactersOf(input.bytes, tb, te, (opts & OPT_UTF8) !== 0);
       }
       const inOut = ob >= o0 && oe <= o1;
       const bytesHex = inOut ? hexOf(raw, ob - o0, oe - o0).trim() : '';
@@ -569,7 +639,7 @@
     if (document.activeElement === textArea) highlightAtCaret();
   });
 
-  /* ---- The link: #text=...&hex=1&join=1&lines=as-is ---- */
+  /* ---- The link: #text=...&hex=1&join=1&lines=as-is&charset=utf8 ---- */
 
   // decodeURIComponent that leaves a malformed percent sequence as it is.
   function decodeField(s) {
@@ -595,6 +665,12 @@
     }
     if ('hex' in params) hexBox.checked = params.hex === '1';
     if ('join' in params) joinBox.checked = params.join === '1';
+    if ('charset' in params) {
+      // In the command line's words and spellings, A-Z in either case.
+      const charset = params.charset.toLowerCase();
+      if (charset === 'utf8' || charset === 'utf-8') utf8Box.checked = true;
+      if (charset === 'latin1' || charset === 'iso-8859-1') utf8Box.checked = false;
+    }
     if ('lines' in params) {
       const asIs = params.lines === 'as-is';
       linesAsIs.checked = asIs;
@@ -613,6 +689,7 @@
     if (hexBox.checked) h += '&hex=1';
     if (joinBox.checked) h += '&join=1';
     if (linesAsIs.checked) h += '&lines=as-is';
+    if (utf8Box.checked) h += '&charset=utf8';
     return h;
   }
 
@@ -640,7 +717,10 @@
   }
   window.addEventListener('hashchange', () => {
     if (location.hash === lastHash) return;
-    if (readLink()) schedule();
+    if (readLink()) {
+      showBytesRule();
+      schedule();
+    }
   });
 
   /* ---- Files. ---- */
@@ -745,14 +825,16 @@
     }
     schedule();
   });
-  for (const box of [hexBox, joinBox, linesFile, linesAsIs]) {
+  for (const box of [hexBox, joinBox, linesFile, linesAsIs, utf8Box]) {
     box.addEventListener('change', () => {
       if (state.source === 'text') updateLink();
+      showBytesRule();
       schedule();
     });
   }
 
   readLink();
+  showBytesRule();
   createQuilloModule().then((m) => {
     mod = m;
     outSection.dataset.ready = '1';

@@ -63,8 +63,10 @@ function quillo(args, cwd = work) {
 const hexed = (bytes) => Array.from(bytes, (b) => b.toString(16).toUpperCase().padStart(2, '0') + ' ').join('');
 
 // The bytes the page takes for a typed text: a character up to U+00FF is that
-// byte, one above it the escape \u{...} of its code point.
-function typedBytes(text) {
+// byte, one above it the escape \u{...} of its code point; with charset=utf8
+// each character is its UTF-8.
+function typedBytes(text, utf8 = false) {
+  if (utf8) return Buffer.from(text, 'utf8');
   const parts = [];
   for (const ch of text) {
     const cp = ch.codePointAt(0);
@@ -137,8 +139,8 @@ async function settled(page) {
   await page.waitForFunction(() => document.getElementById('output').dataset.busy === '0', { timeout: 120000 });
 }
 
-async function setControls(page, { hex, join, lines }) {
-  for (const [id, want] of [['opt-hex', hex], ['opt-join', join]]) {
+async function setControls(page, { hex, join, lines, utf8 }) {
+  for (const [id, want] of [['opt-hex', hex], ['opt-join', join], ['opt-utf8', utf8]]) {
     if (want === undefined) continue;
     if (await page.$eval(`#${id}`, (e) => e.checked) !== want) await page.click(`#${id}`);
   }
@@ -245,7 +247,7 @@ async function tableCases() {
     const native = quillo(['-q', '-h', ...c.args]);
     check(`table "${c.name}": quillo -q -h gives the table's bytes`, native.code === 0 &&
       native.out.toString('latin1') === c.expected_hex, shorten(native.out.toString('latin1')));
-    await setControls(page, { hex: c.hex, join: c.join, lines: c.lines });
+    await setControls(page, { hex: c.hex, join: c.join, lines: c.lines, utf8: c.utf8 });
     const typed = await enterText(page, c.text);
     check(`table "${c.name}": the text is in the text area`, typed === c.text, JSON.stringify(typed));
     for (const hex of [c.hex, !c.hex]) {
@@ -269,7 +271,7 @@ async function tableCases() {
     const native = quillo(['-q', ...c.args], c.folder);
     check(`table "${c.name}": quillo -q gives the table's bytes`, native.code === 0 && sameBytes(native.out, expected),
       bytesDetail(native.out, expected));
-    await setControls(page, { hex: c.hex, join: c.join, lines: c.lines });
+    await setControls(page, { hex: c.hex, join: c.join, lines: c.lines, utf8: c.utf8 });
     await chooseFile(page, file);
     if (fs.statSync(file).size === 0) {
       const error = await readError(page);
@@ -390,9 +392,34 @@ async function link() {
   const page3 = await openPage(optionsHash);
   check('link: the updated link opens the same text and options',
     (await page3.$eval('#text', (e) => e.value)) === after.value && (await page3.$eval('#opt-hex', (e) => e.checked)));
+  // charset=utf8 in the link, in the command line's words: typed characters
+  // go in as their UTF-8, no longer as escapes, and the page says so.
+  const utf8Text = 'Zo\u00eb \\u00e9 \u5408 \ud83d\ude00 &#x263A;';
+  const page4 = await openPage('#text=' + encodeURIComponent(utf8Text) + '&charset=UTF-8&lines=as-is');
+  check('link: charset=UTF-8 checks charset=utf8', await page4.$eval('#opt-utf8', (e) => e.checked));
+  const rule = await page4.$eval('#bytes-rule', (e) => e.textContent);
+  check('link: the page says that typed characters are their UTF-8', /charset=utf8/.test(rule) && /UTF-8/.test(rule),
+    rule);
+  const native4 = quillo(['-q', '-h', 'charset=utf8', 'input=stream', '@' + path.basename(writeFile('link4.txt',
+    typedBytes(utf8Text, true)))]);
+  check('link: with charset=utf8 the result is quillo charset=utf8\'s for the text\'s UTF-8',
+    (await readHex(page4)) === native4.out.toString('latin1'), shorten(await readHex(page4)));
+  const marks4 = await page4.$$eval('#marks .mark', (m) => m.map((e) => e.textContent));
+  check('link: with charset=utf8 only the escapes are marked, not the characters',
+    JSON.stringify(marks4) === JSON.stringify(['\\u00e9', '&#x263A;']), JSON.stringify(marks4));
+  await setControls(page4, { utf8: false });
+  const latin1Hash = await page4.evaluate(() => location.hash);
+  check('link: unchecked, the link drops charset=utf8', !/charset=/.test(latin1Hash), latin1Hash);
+  const native5 = quillo(['-q', '-h', 'input=stream', '@' + path.basename(writeFile('link5.txt', typedBytes(utf8Text)))]);
+  check('link: unchecked, the characters above U+00FF go in as escapes again',
+    (await readHex(page4)) === native5.out.toString('latin1') && !/charset=utf8/.test(
+      await page4.$eval('#bytes-rule', (e) => e.textContent)), shorten(await readHex(page4)));
+  await setControls(page4, { utf8: true });
+  check('link: checked, the link carries charset=utf8', /&charset=utf8/.test(await page4.evaluate(() => location.hash)));
   await page.close();
   await page2.close();
   await page3.close();
+  await page4.close();
 }
 
 /* ---- 4. What quillo refuses. ---- */

@@ -2,11 +2,12 @@
 web page can run, and prints them as JSON for browser_test.mjs:
 
 - "texts": one text argument with options and settings the page has (hex,
-  quiet, surrogates=join|each), exit code 0, an output of bytes that is not
+  quiet, surrogates=join|each, charset), exit code 0, an output of bytes that is not
   the help text. The page takes such a text as it is typed, so "text" is the
   argument as the program encodes it: blanks and one pair of enclosing
   quotes removed, its bytes as ISO-8859-1 characters (one character a byte,
-  which is how the page takes a typed character up to U+00FF).
+  which is how the page takes a typed character up to U+00FF), or with
+  charset=utf8 as UTF-8, which is how the page then takes every character.
 - "files": one @file (plus the same options and input=stream|lines), exit
   code 0. The case's files are written under --files-dir, one folder a case,
   and the expected output beside the folder as caseNN.expected.bin.
@@ -49,7 +50,7 @@ def classify(case):
     """(kind, details) for a case the page can run, or (None, reason)."""
     if "linux" not in case.platforms:
         return None, "not a Linux case"
-    if case.run or case.setup or case.teardown or case.preexec:
+    if (case.run and case.run is not table.run_in_utf8_locale) or case.setup or case.teardown or case.preexec:
         return None, "needs its own way of running"
     if case.code != 0:
         return None, "exit code %d" % case.code
@@ -61,9 +62,15 @@ def classify(case):
         return None, "output is the help text"
     hex_output = False
     join = False
+    utf8 = False
     lines = "file"
     inputs = []
     for argument in case.args:
+        if isinstance(argument, bytes):
+            try:
+                argument = argument.decode("utf-8")
+            except UnicodeDecodeError:
+                return None, "an argument that is not UTF-8"
         if "=" in argument:
             name, value = argument.split("=", 1)
             name, value = name.lower(), value.lower()
@@ -71,6 +78,8 @@ def classify(case):
                 join = value == "join"
             elif name == "input" and value in ("stream", "lines"):
                 lines = "as-is" if value == "stream" else "file"
+            elif name == "charset" and value in ("utf8", "utf-8", "latin1", "iso-8859-1"):
+                utf8 = value in ("utf8", "utf-8")
             else:
                 return None, "setting %r has no control on the page" % argument
         elif argument.lower() in HEX:
@@ -84,7 +93,7 @@ def classify(case):
     if len(inputs) != 1:
         return None, "%d inputs" % len(inputs)
     source = inputs[0]
-    options = {"hex": hex_output, "join": join}
+    options = {"hex": hex_output, "join": join, "utf8": utf8}
     if source.startswith("@"):
         name = os.path.normpath(source[1:])
         if lines == "as-is" and source == "@-":
@@ -95,7 +104,9 @@ def classify(case):
     data = dequote(source.encode("utf-8"))
     if b"\0" in data or not data:
         return None, "text the page cannot hold"
-    return "text", dict(options, lines="as-is", text=data.decode("latin-1"))
+    # Typed with charset=utf8, a character is its UTF-8 bytes; otherwise a
+    # character up to U+00FF is one byte.
+    return "text", dict(options, lines="as-is", text=data.decode("utf-8" if utf8 else "latin-1"))
 
 
 def main():
@@ -108,7 +119,8 @@ def main():
         if kind is None:
             exported["skipped"].append({"name": case.name, "reason": details})
             continue
-        entry = dict(details, name=case.name, args=case.args)
+        args = [a.decode("utf-8") if isinstance(a, bytes) else a for a in case.args]
+        entry = dict(details, name=case.name, args=args)
         if kind == "text":
             # The table's bytes as quillo -h prints them (a hex case's are already).
             hexed = case.out if details["hex"] else table.hexed(case.out)
