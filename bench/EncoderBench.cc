@@ -16,6 +16,7 @@
 #include "bench/BenchCorpora.h"
 #include "encoder/PieceEncoder.h"
 #include "encoder/Scanner.h"
+#include "encoder/VectorScan.h"
 #include "encoder/quillo.h"
 
 namespace {
@@ -109,8 +110,11 @@ BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesLf_hex, BenchCorpus::kProseLinesLf, t
 
 // The corpora that corpora.py writes (the message corpora and the LF twins
 // among them), read from the folder that QUILLO_BENCH_CORPORA names: each
-// file timed raw and hex as BM_EncodeCorpus/<name>_raw and _hex. Set
-// QUILLO_NO_AVX512 as well to time the AVX2 path of the same binary.
+// file timed raw and hex as BM_EncodeCorpus/<name>_raw and _hex (the best
+// path), BM_EncodeCorpusSse2 (the SSE2 path, on x86), and with the text read
+// as UTF-8 (charset=utf8) BM_EncodeCorpusUtf8 and BM_EncodeCorpusUtf8Sse2.
+// A build from before charset=utf8 (no QUILLO_UTF8) registers only the rest,
+// so that this file times an older build by the same rules.
 [[maybe_unused]] const bool kCorpusFilesRegistered = [] {
   const char* folder = std::getenv("QUILLO_BENCH_CORPORA");
   if (folder == nullptr || *folder == '\0') return false;
@@ -127,6 +131,27 @@ BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesLf_hex, BenchCorpus::kProseLinesLf, t
       benchmark::RegisterBenchmark(("BM_EncodeCorpus/" + suffix).c_str(), [text, hex](benchmark::State& state) {
         TimeEncoding(state, *text, hex, EncodeAccepting);
       })->Unit(benchmark::kMillisecond);
+#if QUILLO_SCAN_X86
+      benchmark::RegisterBenchmark(("BM_EncodeCorpusSse2/" + suffix).c_str(), [text, hex](benchmark::State& state) {
+        TimeEncoding(state, *text, hex, [](std::string_view t, bool h, OutputSink& sink) {
+          EncodeTextBy(ScanPath::kSse2, t, h, true, sink);
+        });
+      })->Unit(benchmark::kMillisecond);
+#endif
+#ifdef QUILLO_UTF8
+      for (const bool sse2 : {false, true}) {
+        if (sse2 && !ScanPathAvailable(ScanPath::kSse2)) continue;
+        const ScanPath path = sse2 ? ScanPath::kSse2 : BestScanPath();
+        benchmark::RegisterBenchmark(((sse2 ? "BM_EncodeCorpusUtf8Sse2/" : "BM_EncodeCorpusUtf8/") + suffix).c_str(),
+                                     [text, hex, path](benchmark::State& state) {
+                                       TimeEncoding(state, *text, hex, [path](std::string_view t, bool h,
+                                                                              OutputSink& sink) {
+                                         EncodeTextBy(path, t, h, true, sink, false, Charset::kUtf8);
+                                       });
+                                     })
+            ->Unit(benchmark::kMillisecond);
+      }
+#endif
       // The portable path alone, which is all the WebAssembly build has.
       benchmark::RegisterBenchmark(("BM_EncodeCorpusPortable/" + suffix).c_str(),
                                    [text, hex](benchmark::State& state) {

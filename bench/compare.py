@@ -268,7 +268,7 @@ def main() -> int:
     parser.add_argument("--work", required=True, help="folder for corpora, outputs and raw hyperfine files")
     parser.add_argument("--results", required=True, help="folder for the report, summary and plots")
     parser.add_argument("--scaling", action="store_true", help="also time 64 KiB, 1 MiB and 8 MiB")
-    parser.add_argument("--corpora", default=",".join(corpora.NAMES), help="comma-separated corpus names")
+    parser.add_argument("--corpora", default=",".join(corpora.DEFAULT_CHARSET_NAMES), help="comma-separated corpus names")
     parser.add_argument("--label", help="what is measured, for the report (default: the commit of this tree)")
     parser.add_argument("--rounds", type=int, default=10, help="interleaved rounds of every command")
     parser.add_argument("--runs", type=int, default=5, help="runs of each command in a round")

@@ -201,6 +201,12 @@ def crlf_twin(name: str):
     return name[: -len(LF_SUFFIX)] if name.endswith(LF_SUFFIX) else None
 
 
+# Those of UTF-8 text, which quillo reads with charset=utf8 (bench/utf8.py
+# times them), and the others, read by default, as they were made to be.
+UTF8_NAMES = [name for name in NAMES if (crlf_twin(name) or name) in message_corpora.UTF8_CORPORA]
+DEFAULT_CHARSET_NAMES = [name for name in NAMES if name not in UTF8_NAMES]
+
+
 def describe(name: str) -> str:
     twin = crlf_twin(name)
     if twin:

@@ -43,6 +43,10 @@ UNWANTED = re.compile(r"[\x00-\x08\x0b-\x1f]|\\u|\\x|U\+|&#")
 ABOVE_FFFF = re.compile("[\U00010000-\U0010FFFF]")
 NON_ASCII = re.compile("[^\x00-\x7f]")
 ESCAPE = re.compile(rb"\\u[0-9a-f]{4}|&#x?[0-9A-F]+;")
+# A well-formed UTF-8 sequence of more than one byte.
+WELL_FORMED_SEQUENCE = re.compile(rb"[\xC2-\xDF][\x80-\xBF]|\xE0[\xA0-\xBF][\x80-\xBF]|[\xE1-\xEC\xEE\xEF][\x80-\xBF]{2}"
+                                  rb"|\xED[\x80-\x9F][\x80-\xBF]|\xF0[\x90-\xBF][\x80-\xBF]{2}"
+                                  rb"|[\xF1-\xF3][\x80-\xBF]{3}|\xF4[\x80-\x8F][\x80-\xBF]{2}")
 
 Message = collections.namedtuple("Message", "language domain context msgid msgstr")
 Catalogues = collections.namedtuple("Catalogues", "folder messages files skipped")
@@ -163,6 +167,67 @@ def html_lines(references):
     return lines
 
 
+def utf8_lines(number: int, m: Message):
+    """A message as UTF-8 prose: its msgstr, each line of it a line, as it
+    stands; what quillo charset=utf8 writes is the same text."""
+    return [(line.encode("utf-8"),) * 2 for line in m.msgstr.split("\n")]
+
+
+def go_json(value) -> str:
+    """JSON as Go's encoding/json writes it: UTF-8 kept, control characters
+    and the HTML characters <, > and & escaped, U+2028 and U+2029 too."""
+    text = json.dumps(value, ensure_ascii=False)
+    for c in "<>&\u2028\u2029":
+        text = text.replace(c, "\\u%04x" % ord(c))
+    return text
+
+
+def go_json_lines(number: int, m: Message):
+    """The JSON object of json_lines as Go writes it, and what quillo
+    charset=utf8 writes for it: the five \\uXXXX escapes decoded, the
+    two-character escapes (\\n, \\") left as they are."""
+    record = {"id": number, "lang": m.language, "domain": m.domain}
+    if m.context:
+        record["msgctxt"] = m.context
+    record["msgid"] = m.msgid
+    record["msgstr"] = m.msgstr
+    line = go_json(record)
+    decoded = line
+    for c in "<>&\u2028\u2029":
+        decoded = decoded.replace("\\u%04x" % ord(c), c)
+    return [(line.encode("utf-8"), decoded.encode("utf-8"))]
+
+
+# Latin-script languages, whose text read as ISO-8859-1 is what old files of
+# theirs hold.
+LEGACY_LANGUAGES = {"de", "fr", "es", "pt_BR", "tr", "pl", "cs", "vi"}
+
+
+def legacy_lines(number: int, m: Message):
+    """The messages of the Latin-script languages as UTF-8 prose, two of
+    every three that ISO-8859-1 can hold written in ISO-8859-1 instead, as text
+    joined from older files has it: about 1 % of the bytes are then stray
+    bytes from 0x80, which quillo charset=utf8 writes as ISO-8859-1
+    characters, as UTF-8."""
+    if m.language not in LEGACY_LANGUAGES:
+        return []
+    lines = []
+    for line in m.msgstr.split("\n"):
+        utf8 = line.encode("utf-8")
+        if number % 3 != 0 and NON_ASCII.search(line):
+            try:
+                latin1 = line.encode("iso-8859-1")
+            except UnicodeEncodeError:
+                latin1 = None
+            # Bytes that happen to make a well-formed sequence would be read
+            # as UTF-8: such a line stays UTF-8.
+            if latin1 is not None and not WELL_FORMED_SEQUENCE.search(latin1):
+                lines.append((latin1, utf8))
+                continue
+        lines.append((utf8, utf8))
+    return lines
+
+
 HTML_HEAD = ["<!DOCTYPE html>", '<html lang="en">', "<head>", '<meta charset="us-ascii">',
              "<title>Translated program messages</title>", "</head>", "<body>", "<dl>"]
 HTML_TAIL = ["</dl>", "</body>", "</html>"]
@@ -175,7 +240,15 @@ CORPORA = {
                  HTML_HEAD, html_lines(decimal_references), HTML_TAIL),
     "html-hex": ("the same messages in HTML, every non-ASCII character a hex reference &#xHHHH;",
                  HTML_HEAD, html_lines(hex_references), HTML_TAIL),
+    # For charset=utf8: the messages as UTF-8.
+    "utf8-prose": ("the same messages as UTF-8 prose, a line each, no escape", [], utf8_lines, []),
+    "go-json": ("the same messages as JSON Lines as Go writes them: UTF-8, with \\u003c, \\u003e, \\u0026",
+                [], go_json_lines, []),
+    "legacy": ("Latin-script messages as UTF-8 prose, two in three of them in ISO-8859-1: about 1 % stray bytes",
+               [], legacy_lines, []),
 }
+# The corpora that are UTF-8 text, which quillo reads with charset=utf8.
+UTF8_CORPORA = ("utf8-prose", "go-json", "legacy")
 
 
 def make(name: str, size: int) -> MessageCorpus:
@@ -208,7 +281,7 @@ def make(name: str, size: int) -> MessageCorpus:
     lines = head + body + tail
     data = b"".join(escaped + b"\r\n" for escaped, _ in lines)
     decoded = b"".join(text + b"\r\n" for _, text in lines)
-    assert len(data) == size and data.isascii()
+    assert len(data) == size and (data.isascii() or name in UTF8_CORPORA)
     escapes = [m.end() - m.start() for m in ESCAPE.finditer(data)]
     source = {
         "folder": found.folder,

@@ -579,7 +579,7 @@ def main() -> int:
     parser.add_argument("--quillo", required=True, help="the quillo binary to measure (a release build)")
     parser.add_argument("--size", type=parse_size, default=256 * MIB, help="bytes of each corpus (default 256M)")
     parser.add_argument("--rounds", type=int, default=5, help="interleaved rounds (default 5)")
-    parser.add_argument("--corpora", default=",".join(corpora.NAMES), help="comma-separated corpus names")
+    parser.add_argument("--corpora", default=",".join(corpora.DEFAULT_CHARSET_NAMES), help="comma-separated corpus names")
     parser.add_argument("--peers", default=",".join(PEERS), help="comma-separated peers, or none")
     parser.add_argument("--big", type=parse_size, help="bytes of the generated stream (default 16 x --size), 0: none")
     parser.add_argument("--parallel-size", type=parse_size, help="bytes for GNU parallel (default 2 x --size), 0: none")

@@ -67,7 +67,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--new", required=True)
     parser.add_argument("--old", required=True)
-    parser.add_argument("--corpora", default=",".join(n for n in corpora.NAMES if not n.endswith("-lf")),
+    parser.add_argument("--corpora", default=",".join(n for n in corpora.DEFAULT_CHARSET_NAMES if not n.endswith("-lf")),
                         help="corpus names without -lf; each is timed with its LF twin")
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--runs", type=int, default=5)

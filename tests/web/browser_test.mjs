@@ -506,8 +506,8 @@ async function keyboardOnly() {
   check('keyboard: Space joins the pair: the hex is quillo @file\'s with surrogates=join',
     (await readHex(page)) === native, shorten(await readHex(page)));
   const atMark = await tabTo((f) => f.mark, 8);
-  check('keyboard: Tab goes on through the lines choice and the file chooser to the first mark',
-    atMark && order.join(' ').endsWith('text opt-hex opt-join lines-file file mark'), order.join(' '));
+  check('keyboard: Tab goes on through charset=utf8, the lines choice and the file chooser to the first mark',
+    atMark && order.join(' ').endsWith('text opt-hex opt-join opt-utf8 lines-file file mark'), order.join(' '));
   check('keyboard: the mark shows its focus', atMark && atMark.outline);
   const tie = async () => page.evaluate(() => {
     const m = document.activeElement;
