@@ -13,11 +13,13 @@ commands of a corpus, in an order turned from round to round. A ratio is the
 median of the per-round ratios of medians to cat, with the lowest and
 highest round.
 
-Commands: cat FILE; quillo -q charset=utf8 @FILE (the default mode: the
-same bytes but CR LF line ends) beside cat; quillo as a stream of the file
-and in a pipe from cat beside the same pipe into cat; and the peers on the
-file: uconv -x Hex-Any (UTF-8 in and out), ascii2uni -a U, Python json.loads
-a line at a time (go-json), perl s///ge with UTF-8 in and out.
+Commands, each started without a shell but the pipes (sh -c): cat FILE;
+quillo -q charset=utf8 @FILE (the default mode: the same bytes but CR LF
+line ends) beside cat; quillo as a stream of the file beside cat, and in a
+pipe from cat beside the same pipe into cat; and the peers on the file:
+uconv -x Hex-Any (UTF-8 in and out), ascii2uni -a U, Python json.loads a
+line at a time (go-json), perl s///ge with UTF-8 in and out. A peer may drop
+the blanks that pad the last line.
 
     bench/utf8.py --quillo build/bench/quillo [--rounds 7] [--runs 5] [--size 8M]
 """
@@ -52,21 +54,27 @@ def commands(quillo, path, name):
         ("cat", f"cat {f}", None),
         ("quillo @file", f"{q} -q charset=utf8 @{f}", "crlf"),
         ("quillo input=stream @file", f"{q} -q charset=utf8 input=stream @{f}", "lf"),
-        ("cat | cat", f"cat {f} | cat", None),
-        ("cat | quillo input=stream @-", f"cat {f} | {q} -q charset=utf8 input=stream @-", "lf"),
+        ("cat into cat", "sh -c " + shlex.quote(f"cat {f} | cat"), None),
+        ("cat into quillo input=stream @-", "sh -c " + shlex.quote(f"cat {f} | {q} -q charset=utf8 input=stream @-"),
+         "lf"),
         ("uconv -x Hex-Any", f"uconv -f utf-8 -t utf-8 -x Hex-Any {f}", "lf"),
         ("ascii2uni -a U", f"ascii2uni -q -a U {f}", "lf"),
         ("perl s///ge", f"perl -CSD -pe {shlex.quote(PERL_U)} {f}", "lf"),
     ]
     if name == "go-json":
-        found.append(("python json.loads per line", f"{shlex.quote(sys.executable)} -c {shlex.quote(PY_JSON)} < {f}",
-                      "lf"))
+        found.append(("python json.loads per line",
+                      "sh -c " + shlex.quote(f"{shlex.quote(sys.executable)} -c {shlex.quote(PY_JSON)} < {f}"), "lf"))
     return found
 
 
 def output_of(command):
-    done = subprocess.run(["sh", "-c", command], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    done = subprocess.run(shlex.split(command), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     return done.stdout if done.returncode == 0 else None
+
+
+def same_text(out, expected, strict):
+    """A peer may drop the blanks that pad the corpus's last line to its size."""
+    return out == expected if strict else out is not None and out.rstrip(b" \n") == expected.rstrip(b" \n")
 
 
 def rounds(named, args, work):
@@ -74,7 +82,7 @@ def rounds(named, args, work):
     for r in range(args.rounds):
         turned = named[r % len(named):] + named[:r % len(named)]
         result = os.path.join(work, "round.json")
-        argv = ["hyperfine", "--style", "none", "--warmup", "1", "--runs", str(args.runs), "--output", "null",
+        argv = ["hyperfine", "-N", "--style", "none", "--warmup", "1", "--runs", str(args.runs), "--output", "null",
                 "--export-json", result]
         for label, command in turned:
             argv += ["-n", label, command]
@@ -102,20 +110,21 @@ def main():
             kept, left_out = [], []
             for label, command, wanted in commands(quillo, path, name):
                 out = output_of(command)
-                if out == expected[wanted]:
+                if same_text(out, expected[wanted], "quillo" in label):
                     kept.append((label, command))
-                elif label.startswith("quillo"):
+                elif "quillo" in label:
                     raise SystemExit(f"{name}: {label} does not write the bytes the corpus stands for")
                 else:
                     left_out.append(label + (" (not installed or failed)" if out is None else " (other bytes)"))
             high = sum(b >= 0x80 for b in data)
+            escapes = data.count(b"\\u")
             print(f"\n### {name}-lf: {len(data)} bytes, {100 * high / len(data):.1f} % from 0x80, "
-                  f"{data.count(b'\\\\u')} \\u escapes\n")
+                  f"{escapes} \\u escapes\n")
             per_round = rounds(kept, args, work)
             print("| command | median ms | / base (lowest-highest round) | base |")
             print("|---|---|---|---|")
             for label, _ in kept:
-                base = "cat | cat" if label.startswith("cat |") else "cat"
+                base = "cat into cat" if label.startswith("cat into") else "cat"
                 values = sorted(r[label] / r[base] for r in per_round)
                 ms = statistics.median(r[label] for r in per_round) * 1e3
                 print(f"| {label} | {ms:.2f} | {statistics.median(values):.2f} ({values[0]:.2f}-{values[-1]:.2f}) "
