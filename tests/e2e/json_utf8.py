@@ -26,6 +26,8 @@ import subprocess
 import sys
 import tempfile
 
+from json_surrogates import first_difference, run  # the same way of running quillo and of reporting
+
 # Every plane, with the astral ones, the edges of the UTF-8 lengths and the
 # characters around the surrogates well represented, and the control
 # characters that JSON escapes as \\u00XX.
@@ -68,18 +70,6 @@ WRITERS = [
     ("json.dumps", json.dumps),
     ("Go's encoding/json", as_go_writes),
 ]
-
-
-def run(binary, args, folder):
-    done = subprocess.run([binary] + args, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-    if done.returncode != 0 or done.stderr:
-        sys.exit(f"quillo {' '.join(args)}: exit code {done.returncode}, stderr {done.stderr!r}")
-    return done.stdout
-
-
-def first_difference(a, b):
-    at = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
-    return f"first difference at byte {at}: got {a[max(0, at - 20):at + 20]!r}, expected {b[max(0, at - 20):at + 20]!r}"
 
 
 def main():
