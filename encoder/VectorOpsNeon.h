@@ -35,6 +35,8 @@ inline Vec16 Equal(Vec16 v, char c) { return vceqq_u8(v, Splat(c)); }
 inline Vec16 InRange(Vec16 v, char lo, char hi) {
   return vcleq_u8(vsubq_u8(v, Splat(lo)), Splat(static_cast<char>(hi - lo)));
 }
+// v - c in each lane, unsigned, held at 0 where c is larger.
+inline Vec16 SaturatingSub(Vec16 v, char c) { return vqsubq_u8(v, Splat(c)); }
 inline Vec16 And(Vec16 a, Vec16 b) { return vandq_u8(a, b); }
 inline Vec16 Or(Vec16 a, Vec16 b) { return vorrq_u8(a, b); }
 inline Vec16 Xor(Vec16 a, Vec16 b) { return veorq_u8(a, b); }

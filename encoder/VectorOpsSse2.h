@@ -33,6 +33,8 @@ inline Vec16 InRange(Vec16 v, char lo, char hi) {
   return _mm_cmplt_epi8(_mm_add_epi8(v, Splat(static_cast<char>(0x80 - lo))),
                         Splat(static_cast<char>(0x80 + hi - lo + 1)));
 }
+// v - c in each lane, unsigned, held at 0 where c is larger.
+inline Vec16 SaturatingSub(Vec16 v, char c) { return _mm_subs_epu8(v, Splat(c)); }
 inline Vec16 And(Vec16 a, Vec16 b) { return _mm_and_si128(a, b); }
 inline Vec16 Or(Vec16 a, Vec16 b) { return _mm_or_si128(a, b); }
 inline Vec16 Xor(Vec16 a, Vec16 b) { return _mm_xor_si128(a, b); }

@@ -27,6 +27,8 @@ inline Vec16 Equal(Vec16 v, char c) { return wasm_i8x16_eq(v, Splat(c)); }
 inline Vec16 InRange(Vec16 v, char lo, char hi) {
   return wasm_u8x16_le(wasm_i8x16_sub(v, Splat(lo)), Splat(static_cast<char>(hi - lo)));
 }
+// v - c in each lane, unsigned, held at 0 where c is larger.
+inline Vec16 SaturatingSub(Vec16 v, char c) { return wasm_u8x16_sub_sat(v, Splat(c)); }
 inline Vec16 And(Vec16 a, Vec16 b) { return wasm_v128_and(a, b); }
 inline Vec16 Or(Vec16 a, Vec16 b) { return wasm_v128_or(a, b); }
 inline Vec16 Xor(Vec16 a, Vec16 b) { return wasm_v128_xor(a, b); }

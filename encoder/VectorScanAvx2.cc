@@ -66,7 +66,25 @@ constexpr HexShuffles MakeHexShuffles() {
 }
 alignas(16) constexpr HexShuffles kHex = MakeHexShuffles();
 
+
 }  // namespace
+
+// Every byte value in all 32 lanes: the constants of the vector code below,
+// read from memory. Not const, so that the compiler cannot know them: it then
+// takes them as instructions' memory operands where it has no register to
+// keep them in, instead of building each again from an immediate (three
+// instructions, two of them on the one shuffle port) in every round of a loop.
+struct QuilloChunkSplats {
+  unsigned char lanes[256][32];
+};
+constexpr QuilloChunkSplats MakeChunkSplats() {
+  QuilloChunkSplats table{};
+  for (int b = 0; b < 256; ++b) {
+    for (int i = 0; i < 32; ++i) table.lanes[b][i] = static_cast<unsigned char>(b);
+  }
+  return table;
+}
+alignas(32) constinit QuilloChunkSplats quillo_chunk_splats = MakeChunkSplats();
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2,popcnt,bmi,bmi2"))), apply_to = function)
@@ -83,6 +101,12 @@ namespace {
 namespace avx2 {
 
 inline __m128i LoadTable(const unsigned char* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The byte c in every lane (see quillo_chunk_splats), sixteen or 32 of them.
+inline __m128i Constant16(char c) { return LoadTable(quillo_chunk_splats.lanes[static_cast<unsigned char>(c)]); }
+inline __m256i Constant32(char c) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(quillo_chunk_splats.lanes[static_cast<unsigned char>(c)]));
+}
 
 // The sixteen bytes of `v` as hex pairs with a blank after each: 48 bytes.
 inline char* WriteHexPairs(__m128i v, char* out) {
@@ -140,9 +164,9 @@ inline Expanded ExpandLatin1(__m128i v, unsigned mask) {
   const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128());
   // 110000xx for a byte from 0x80, the byte itself below.
   const __m128i lead = _mm_blendv_epi8(
-      v, _mm_or_si128(_mm_set1_epi8(static_cast<char>(0xC0)), _mm_and_si128(_mm_srli_epi16(v, 6), _mm_set1_epi8(3))),
+      v, _mm_or_si128(Constant16(static_cast<char>(0xC0)), _mm_and_si128(_mm_srli_epi16(v, 6), Constant16(3))),
       high);
-  const __m128i tail = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi8(0x3F)), _mm_set1_epi8(static_cast<char>(0x80)));
+  const __m128i tail = _mm_or_si128(_mm_and_si128(v, Constant16(0x3F)), Constant16(static_cast<char>(0x80)));
   const unsigned m0 = mask & 0xFF, m1 = mask >> 8;
   return {_mm_shuffle_epi8(_mm_unpacklo_epi64(lead, tail), LoadTable(kLatin1.pattern[m0])),
           _mm_shuffle_epi8(_mm_unpackhi_epi64(lead, tail), LoadTable(kLatin1.pattern[m1])), kLatin1.length[m0],
@@ -396,12 +420,13 @@ using ::Equal;
 using ::HighBytes;
 using ::InRange;
 using ::Or;
+using ::SaturatingSub;
 using ::Xor;
 using ::AnyLane;
 using Chunk = __m256i;
 inline constexpr int kChunksPerWindow = 2;
 inline Chunk LoadChunk(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline Chunk ChunkOf(char c) { return _mm256_set1_epi8(c); }
+inline Chunk ChunkOf(char c) { return Constant32(c); }
 inline Chunk Equal(Chunk v, char c) { return _mm256_cmpeq_epi8(v, ChunkOf(c)); }
 inline Chunk And(Chunk a, Chunk b) { return _mm256_and_si256(a, b); }
 inline Chunk Or(Chunk a, Chunk b) { return _mm256_or_si256(a, b); }
@@ -412,6 +437,7 @@ inline Chunk InRange(Chunk v, char lo, char hi) {
                            _mm256_add_epi8(v, ChunkOf(static_cast<char>(0x80 - lo))));
 }
 inline Chunk HighBytes(Chunk v) { return _mm256_cmpgt_epi8(_mm256_setzero_si256(), v); }
+inline Chunk SaturatingSub(Chunk v, char c) { return _mm256_subs_epu8(v, ChunkOf(c)); }
 inline uint64_t ChunkBits(const Chunk (&comparisons)[kChunksPerWindow]) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(comparisons[0])) |
          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(comparisons[1]))) << 32;

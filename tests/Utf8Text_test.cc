@@ -104,6 +104,34 @@ TEST(Utf8Text, EachRuleOnEveryPath) {
   }
 }
 
+// Long texts without an escape prefix go 64 bytes a round on the vector
+// paths, each round deciding its blocks from what it found about the
+// positions around them, its own and the last round's. Each case of the table
+// above without an escape, and a well-formed character of each length, at
+// every place of two such rounds in UTF-8 text, as the reference scan has it.
+TEST(Utf8Text, LongTextsWithoutEscapesAtEveryPlaceOfTheirRounds) {
+  const char* const kInputs[] = {"\xE9", "\xE2\x98", "\xC0\xAF", "\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xED\xA0\x80",
+                                 "\xF4\x90\x80\x80", "\xF5\x80", "\xFF\x80\x80\x80", "\xE2\xE2\x98\xBA", "\x80\xBF",
+                                 "\xF0\x9F\x98", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  // Characters of every length, so that sequences cross every edge.
+  auto filler = [](size_t size) {
+    static const char* const kCharacters[] = {"a", "\xD0\x96", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", " "};
+    std::string text;
+    for (size_t i = 0; text.size() + 4 <= size; ++i) text += kCharacters[i % std::size(kCharacters)];
+    return text + std::string(size - text.size(), 'a');
+  };
+  for (const char* input : kInputs) {
+    for (size_t before = 0; before < 200; ++before) {
+      const std::string text = filler(before) + input + filler(150);
+      const std::string raw = Reference(text, false, false), hex = Reference(text, true, false);
+      for (ScanPath path : PathsHere()) {
+        ASSERT_EQ(ToHex(EncodeUtf8(text, path, false, false)), ToHex(raw)) << ToHex(text) << " " << PathName(path);
+        ASSERT_EQ(EncodeUtf8(text, path, true, false), hex) << ToHex(text) << " " << PathName(path);
+      }
+    }
+  }
+}
+
 // Random texts of the pieces that matter: well-formed sequences of every
 // length (at the edges of their ranges too), every kind of ill-formed one,
 // escapes of every form, surrogate pairs, line ends and ASCII.
