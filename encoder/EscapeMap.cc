@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "SrcLib/FastStrings/LineJoin.h"
 #include "encoder/Escapes.h"
@@ -133,7 +135,15 @@ size_t MapEscapes(std::string_view text, bool fileLines, bool joinSurrogates, qu
     WalkEscapes(text, charset, list);
     return list.count;
   }
-  const std::string joined = JoinLines(text);
+  // The loaded text, joined in a buffer of its own (allocated without
+  // throwing, so that running out of memory is an answer on every build).
+  const std::string_view kept = text.substr(0, LengthBeforeNul(text));
+  const size_t joinedLength = JoinedLength(kept);
+  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[joinedLength + 1]);
+  if (!buffer) return kMapWithoutMemory;
+  std::memcpy(buffer.get(), kept.data(), kept.size());
+  JoinLinesInPlace(buffer.get(), kept.size(), joinedLength);
+  const std::string_view joined(buffer.get(), joinedLength);
   WalkEscapes(joined, charset, list);
   PlaceInFileBytes(text, joined, escapes, list.count < capacity ? list.count : capacity);
   return list.count;

@@ -15,6 +15,8 @@
 // loaded as an "@" file is (cut at the first NUL, each line followed by
 // CR LF), and text positions are those of its bytes. With `joinSurrogates`
 // a joined pair is one escape. `charset` says how many output bytes each
-// byte from 0x80 between them takes.
+// byte from 0x80 between them takes. kMapWithoutMemory when there is no
+// memory to join a file's lines in.
+inline constexpr size_t kMapWithoutMemory = static_cast<size_t>(-1);
 size_t MapEscapes(std::string_view text, bool fileLines, bool joinSurrogates, quillo_escape* escapes,
                   size_t capacity, Charset charset = Charset::kLatin1);

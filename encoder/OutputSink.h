@@ -13,6 +13,25 @@
 // A sink's buffer must hold at least this much.
 inline constexpr size_t kMaxPieceSize = 15 * 6 + 18 + 8;
 
+// The most a window of escapes writes (the vector paths): each of its 64
+// bytes from 0x80 as hex (six characters), with room for the widest stores.
+inline constexpr size_t kWindowStepSize = 64 * 6 + 128;
+
+// The rule that every sink keeps, and that the scan counts on:
+// - a drain hands [begin, pos) on and leaves at least kMaxPieceSize bytes of
+//   room (end - pos): the scan looks at the room before each step and drains
+//   when less than a step may write is left;
+// - a sink whose buffer (end - begin) holds kWindowStepSize when the scan
+//   begins leaves at least that much room after every drain, wherever the
+//   drain moves its buffer: the vector paths look at end - begin once, before
+//   a run of windows, and then drain only when less than a window's output
+//   is left.
+// The sinks that the encoder is given: a quillo_output (a buffer of at least
+// QUILLO_MIN_BUFFER, emptied by each drain), quillo_encode's own (which
+// counts on it: it moves between the caller's buffer and a spare one), the
+// pair joiner's (which keeps at most a pair's first half at each drain), and
+// the program's and the tests' (fixed buffers, emptied by each drain).
+
 struct OutputSink {
   char* begin = nullptr;
   char* pos = nullptr;  // next free byte

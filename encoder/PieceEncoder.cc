@@ -127,7 +127,7 @@ size_t SafeEnd(std::string_view piece, size_t from) {
   return piece.size();
 }
 
-void StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool hexOutput, bool acceptEscapes,
+bool StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool hexOutput, bool acceptEscapes,
                    bool joinSurrogates, Charset charset) {
   encoder.out = &out;
   encoder.acceptEscapes = acceptEscapes;
@@ -137,6 +137,7 @@ void StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool h
   encoder.pending = PendingEscape{};
   if (joinSurrogates) {
     encoder.joiner = StartPairJoiner(out, hexOutput);
+    if (!encoder.joiner) return false;
     encoder.sink = &PairJoinerSink(*encoder.joiner);
     encoder.hexOutput = false;
   } else {
@@ -144,11 +145,12 @@ void StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool h
     encoder.sink = &out;
     encoder.hexOutput = hexOutput;
   }
+  return true;
 }
 
-void StartPieces(PieceEncoder& encoder, OutputSink& out, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
+bool StartPieces(PieceEncoder& encoder, OutputSink& out, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
                  Charset charset) {
-  StartPiecesBy(encoder, BestScanPath(), out, hexOutput, acceptEscapes, joinSurrogates, charset);
+  return StartPiecesBy(encoder, BestScanPath(), out, hexOutput, acceptEscapes, joinSurrogates, charset);
 }
 
 void EncodeNextPiece(PieceEncoder& encoder, std::string_view piece) {
@@ -185,15 +187,16 @@ void PassOnDecided(PieceEncoder& encoder) {
   if (encoder.joiner) PassOnJoined(*encoder.joiner, false);
 }
 
-void EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
+bool EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
                     OutputSink& sink, size_t window, const MappedReads* reads, Charset charset) {
   PieceEncoder encoder;
-  StartPieces(encoder, sink, hexOutput, acceptEscapes, joinSurrogates, charset);
   LinePieces pieces(fileBytes, window, reads);
+  if (!pieces.Ready() || !StartPieces(encoder, sink, hexOutput, acceptEscapes, joinSurrogates, charset)) return false;
   LinePiece piece;
   while (pieces.Next(&piece)) {
     EncodeNextPiece(encoder, piece.text);
     if (piece.lineEndAfter) EncodeNextPiece(encoder, "\r\n");
   }
   EncodeLastPiece(encoder);
+  return true;
 }

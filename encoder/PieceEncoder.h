@@ -40,10 +40,12 @@ struct PieceEncoder {
 // pair when `hexOutput` is set, escapes passed unchanged without
 // `acceptEscapes`, surrogate pairs joined with `joinSurrogates`, the bytes
 // from 0x80 read by `charset`. The scan takes the best path that this
-// processor has, or `path` (for the tests).
-void StartPieces(PieceEncoder& encoder, OutputSink& out, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
+// processor has, or `path` (for the tests). False, with nothing written, when
+// memory for the pair joiner runs out (the only state not held in the
+// encoder itself: after this, encoding takes no memory).
+bool StartPieces(PieceEncoder& encoder, OutputSink& out, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
                  Charset charset = Charset::kLatin1);
-void StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool hexOutput, bool acceptEscapes,
+bool StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool hexOutput, bool acceptEscapes,
                    bool joinSurrogates, Charset charset = Charset::kLatin1);
 
 // Encodes the next piece of the text; more follows.
@@ -68,7 +70,8 @@ size_t SafeEnd(std::string_view piece, size_t from);
 // joined by CR LF) into `sink`, joining the lines `window` bytes at a time
 // (LinePieces, each window read through `reads` where they are given) and
 // encoding each piece as it comes, with surrogate pairs joined when
-// `joinSurrogates` is set.
-void EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
+// `joinSurrogates` is set. False, with nothing written, when memory for the
+// buffers of the walk runs out.
+bool EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
                     OutputSink& sink, size_t window = kLineWindow, const MappedReads* reads = nullptr,
                     Charset charset = Charset::kLatin1);

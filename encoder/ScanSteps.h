@@ -66,7 +66,8 @@ constexpr HexPairTable MakeHexPairTable() {
 inline constexpr HexPairTable kHexPairs = MakeHexPairTable();
 
 // Writes the code point (1 to 0x7FFFFFFF) as UTF-8 or as its hex pairs at
-// `out` and returns the new end. Stores up to eight bytes past what it writes.
+// `out` and returns the new end. Stores up to ten bytes past what it writes
+// (as hex, four pairs of four bytes for a one-byte code point's three).
 inline char* WriteCodePointAt(uint32_t v, bool hexOutput, char* out) {
   if (v < 0x200000) {
     // All four bytes (or all four pairs) are stored; those past the length

@@ -1,5 +1,6 @@
 #include "encoder/SurrogatePairs.h"
 
+#include <new>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -92,7 +93,7 @@ bool MayBeginPair(const char* p, size_t count) {
 // the pairs in it are joined and the bytes go on to the caller's sink, raw
 // or rendered as hex pairs.
 constexpr size_t kJoinBufferSize = 16 * 1024;
-static_assert(kJoinBufferSize >= kMaxPieceSize + kPairSize);
+static_assert(kJoinBufferSize >= kWindowStepSize + kPairSize, "the rule of sinks: a window's output after a drain");
 
 // The joined bytes are written a little behind where they are read from. A
 // load whose address matches a recent store's in its low twelve bits waits
@@ -213,7 +214,8 @@ char* JoinSurrogatePairs(const char* begin, const char* end, bool final, const c
 void PairJoinerDelete::operator()(PairJoiner* joiner) const { delete joiner; }
 
 PairJoinerPtr StartPairJoiner(OutputSink& onward, bool hexOutput) {
-  PairJoinerPtr joiner(new PairJoiner);
+  PairJoinerPtr joiner(new (std::nothrow) PairJoiner);
+  if (!joiner) return joiner;
   joiner->own = {joiner->encoded, joiner->encoded, joiner->encoded + kJoinBufferSize,
                  [](OutputSink& own) { PassOn(*static_cast<PairJoiner*>(own.context), false); }, joiner.get()};
   joiner->onward = &onward;

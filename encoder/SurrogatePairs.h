@@ -28,7 +28,7 @@ struct PairJoinerDelete {
 };
 using PairJoinerPtr = std::unique_ptr<PairJoiner, PairJoinerDelete>;
 
-PairJoinerPtr StartPairJoiner(OutputSink& onward, bool hexOutput);
+PairJoinerPtr StartPairJoiner(OutputSink& onward, bool hexOutput);  // null when memory runs out
 
 // Where the encoder writes its raw bytes.
 OutputSink& PairJoinerSink(PairJoiner& joiner);

@@ -33,22 +33,38 @@ OutputSink SinkOver(quillo_output& out) {
   return {out.buffer, out.buffer + out.used, out.buffer + out.capacity, DrainToOutput, &out};
 }
 
-// Encodes a whole text into `sink` and drains it at the end.
-void EncodeWhole(std::string_view text, unsigned options, OutputSink& sink, const MappedReads* reads) {
+// Encodes a whole text into `sink` and drains it at the end; false, with
+// nothing written, when memory for the encoder's buffers runs out.
+bool EncodeWhole(std::string_view text, unsigned options, OutputSink& sink, const MappedReads* reads) {
   if (FileLines(options)) {
-    EncodeFileText(text, Hex(options), true, JoinPairs(options), sink, kLineWindow, reads, CharsetOf(options));
+    if (!EncodeFileText(text, Hex(options), true, JoinPairs(options), sink, kLineWindow, reads, CharsetOf(options))) {
+      return false;
+    }
   } else {
     PieceEncoder encoder;
-    StartPieces(encoder, sink, Hex(options), true, JoinPairs(options), CharsetOf(options));
+    if (!StartPieces(encoder, sink, Hex(options), true, JoinPairs(options), CharsetOf(options))) return false;
     EncodeLastPiece(encoder, text);
   }
   sink.drain(sink);
+  return true;
 }
 
-// The least room a drained sink of quillo_encode's has: the widest steps of
-// the vector paths (a window of escapes, 512 bytes of output) check the
-// sink's size once and then count on each drain giving back that much.
+// What every call checks before it takes anything: the options it knows, a
+// text that can be read (NULL only when empty), an output it can write
+// through.
+constexpr unsigned kKnownOptions = QUILLO_HEX | QUILLO_JOIN_SURROGATES | QUILLO_FILE_LINES | QUILLO_UTF8;
+bool KnownOptions(unsigned options) { return (options & ~kKnownOptions) == 0; }
+bool Readable(const char* text, size_t size) { return text != nullptr || size == 0; }
+bool Usable(const quillo_output* out) {
+  return out != nullptr && out->write != nullptr && out->buffer != nullptr && out->capacity >= QUILLO_MIN_BUFFER &&
+         out->used <= out->capacity;
+}
+
+// The least room a drained sink of quillo_encode's has: at least a window's
+// output, as the rule of sinks (OutputSink.h) asks of a sink that begins with
+// that much.
 constexpr size_t kDrainedRoom = 1024;
+static_assert(kDrainedRoom >= kWindowStepSize);
 
 // quillo_encode's sink: the caller's buffer while at least kDrainedRoom of it
 // is left, then a buffer of its own whose bytes are copied over as far as
@@ -89,41 +105,38 @@ struct quillo_stream {
 
 extern "C" {
 
+// Nothing below throws: the encoder's few buffers are all taken with
+// std::nothrow, so that running out of memory returns the error value on
+// every build, the WebAssembly one (which cannot catch) included.
+
 size_t quillo_encode(const char* text, size_t size, unsigned options, char* out, size_t capacity) {
+  if (!KnownOptions(options) || !Readable(text, size) || (out == nullptr && capacity > 0)) {
+    return static_cast<size_t>(-1);
+  }
   CountingCopy copy{out, capacity};
   OutputSink sink{nullptr, nullptr, nullptr, DrainCounting, &copy};
   DrainCounting(sink);  // chooses where the first bytes go
-  try {
-    EncodeWhole({text, size}, options, sink, nullptr);
-  } catch (const std::bad_alloc&) {
-    return static_cast<size_t>(-1);
-  }
+  if (!EncodeWhole({text, size}, options, sink, nullptr)) return static_cast<size_t>(-1);
   return copy.length;
 }
 
 int quillo_encode_to(const char* text, size_t size, unsigned options, quillo_output* out, const quillo_reads* reads) {
-  if (out->capacity < QUILLO_MIN_BUFFER) return -1;
+  if (!KnownOptions(options) || !Readable(text, size) || !Usable(out)) return -1;
   const MappedReads mapped{reads ? reads->copy : nullptr, reads ? reads->will_read_in_place : nullptr};
   OutputSink sink = SinkOver(*out);
-  try {
-    EncodeWhole({text, size}, options, sink, reads && reads->copy ? &mapped : nullptr);
-  } catch (const std::bad_alloc&) {
-    // Only the encoder's buffers are taken, before it writes anything.
-    return -1;
-  }
+  // Only the encoder's buffers are taken, before it writes anything.
+  if (!EncodeWhole({text, size}, options, sink, reads && reads->copy ? &mapped : nullptr)) return -1;
   out->used = 0;
   return 0;
 }
 
 quillo_stream* quillo_stream_start(unsigned options, quillo_output* out) {
-  if (FileLines(options) || out->capacity < QUILLO_MIN_BUFFER) return nullptr;
+  if (!KnownOptions(options) || FileLines(options) || !Usable(out)) return nullptr;
   auto* stream = new (std::nothrow) quillo_stream;
   if (stream == nullptr) return nullptr;
   stream->out = out;
   stream->sink = SinkOver(*out);
-  try {
-    StartPieces(stream->encoder, stream->sink, Hex(options), true, JoinPairs(options), CharsetOf(options));
-  } catch (const std::bad_alloc&) {
+  if (!StartPieces(stream->encoder, stream->sink, Hex(options), true, JoinPairs(options), CharsetOf(options))) {
     delete stream;
     return nullptr;
   }
@@ -131,17 +144,20 @@ quillo_stream* quillo_stream_start(unsigned options, quillo_output* out) {
 }
 
 void quillo_stream_piece(quillo_stream* stream, const char* piece, size_t size) {
+  if (stream == nullptr || !Readable(piece, size)) return;
   EncodeNextPiece(stream->encoder, {piece, size});
   stream->out->used = static_cast<size_t>(stream->sink.pos - stream->sink.begin);
 }
 
 void quillo_stream_flush(quillo_stream* stream) {
+  if (stream == nullptr) return;
   PassOnDecided(stream->encoder);
   stream->sink.drain(stream->sink);
   stream->out->used = 0;
 }
 
 void quillo_stream_end(quillo_stream* stream) {
+  if (stream == nullptr) return;
   EncodeLastPiece(stream->encoder);
   stream->sink.drain(stream->sink);
   stream->out->used = 0;
@@ -151,6 +167,9 @@ void quillo_stream_end(quillo_stream* stream) {
 void quillo_stream_free(quillo_stream* stream) { delete stream; }
 
 size_t quillo_escapes(const char* text, size_t size, unsigned options, quillo_escape* escapes, size_t capacity) {
+  if (!KnownOptions(options) || !Readable(text, size) || (escapes == nullptr && capacity > 0)) {
+    return static_cast<size_t>(-1);
+  }
   return MapEscapes({text, size}, FileLines(options), JoinPairs(options), escapes, capacity, CharsetOf(options));
 }
 

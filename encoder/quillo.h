@@ -5,7 +5,15 @@
  * WebAssembly page and the tests all go through these calls.
  *
  * No global state and no system calls: every call works on what it is given,
- * so calls on different texts never meet, from any number of threads. */
+ * so calls on different texts never meet, from any number of threads.
+ *
+ * Every call checks what it is given and returns its error value for what it
+ * cannot take, never reading or writing outside what it was given: an option
+ * bit that is not defined here, a NULL text with a size above 0, a NULL
+ * buffer with a capacity above 0, and an output without a buffer or a
+ * write(), with a capacity below QUILLO_MIN_BUFFER or with more bytes used
+ * than its capacity. Running out of memory returns the error value too, on
+ * every build (the WebAssembly one included): no call throws or aborts. */
 #ifndef QUILLO_H
 #define QUILLO_H
 
@@ -65,15 +73,17 @@ typedef struct quillo_reads {
 
 /* Encodes text[0, size) by `options` into out[0, capacity) and returns the
  * length of the whole output. When that is more than `capacity`, only the
- * first `capacity` bytes are kept: call again with room for the length. Bytes
- * of out[length, capacity) may be overwritten. (size_t)-1 when there is no
- * memory for the encoder's buffers. */
+ * first `capacity` bytes are kept: call again with room for the length (`out`
+ * may be NULL with a capacity of 0, to ask for the length alone). Bytes of
+ * out[length, capacity) may be overwritten. (size_t)-1, writing nothing, for
+ * what it cannot take (see above) or when there is no memory for the
+ * encoder's buffers. */
 size_t quillo_encode(const char* text, size_t size, unsigned options, char* out, size_t capacity);
 
 /* Encodes text[0, size) by `options` through `out`. On return every byte has
  * been handed to out->write() and out->used is 0. Returns 0, or -1 (writing
- * nothing) when out->capacity is below QUILLO_MIN_BUFFER or there is no
- * memory for the encoder's buffers. `reads` may be NULL. */
+ * nothing, `out` unchanged) for what it cannot take (see above) or when there
+ * is no memory for the encoder's buffers. `reads` may be NULL. */
 int quillo_encode_to(const char* text, size_t size, unsigned options, quillo_output* out,
                      const quillo_reads* reads);
 
@@ -83,19 +93,23 @@ int quillo_encode_to(const char* text, size_t size, unsigned options, quillo_out
 typedef struct quillo_stream quillo_stream;
 
 /* Starts a stream whose output goes through `out`, which must outlive it.
- * NULL when `options` hold QUILLO_FILE_LINES, when out->capacity is below
- * QUILLO_MIN_BUFFER, or when there is no memory for the state. */
+ * NULL when `options` hold QUILLO_FILE_LINES, for what it cannot take (see
+ * above), or when there is no memory for the state. A stream takes no memory
+ * after this. */
 quillo_stream* quillo_stream_start(unsigned options, quillo_output* out);
 
 /* Encodes the next piece of the text. Bytes may stay in the buffer, and the
  * last bytes of the piece may stay in the state while an escape they begin
- * can still be completed by the next piece. */
+ * can still be completed by the next piece. Does nothing for a NULL stream,
+ * or a NULL piece with a size above 0. (These and the calls below cannot
+ * fail otherwise.) */
 void quillo_stream_piece(quillo_stream* stream, const char* piece, size_t size);
 
-/* Hands to out->write() every byte decided so far. */
+/* Hands to out->write() every byte decided so far. Nothing for NULL. */
 void quillo_stream_flush(quillo_stream* stream);
 
-/* Ends the text: writes everything that is left and frees the state. */
+/* Ends the text: writes everything that is left and frees the state.
+ * Nothing for NULL. */
 void quillo_stream_end(quillo_stream* stream);
 
 /* Frees the state of a stream that will not be ended, writing nothing more
@@ -116,7 +130,10 @@ typedef struct quillo_escape {
 /* The escapes that quillo_encode accepts in text[0, size) with `options`, in
  * order: fills escapes[0, capacity) and returns how many there are. With
  * QUILLO_JOIN_SURROGATES a joined pair is one escape that spans both; with
- * QUILLO_FILE_LINES positions in the text are those of the file's bytes. */
+ * QUILLO_FILE_LINES positions in the text are those of the file's bytes.
+ * (size_t)-1 for what it cannot take (see above; `escapes` may be NULL with
+ * a capacity of 0, to count them alone), or, with QUILLO_FILE_LINES, when
+ * there is no memory to join the file's lines in. */
 size_t quillo_escapes(const char* text, size_t size, unsigned options, quillo_escape* escapes, size_t capacity);
 
 #ifdef __cplusplus

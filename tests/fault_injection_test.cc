@@ -15,6 +15,7 @@
 
 #include "app/Driver.h"
 #include "app/InputFile.h"
+#include "encoder/quillo.h"
 #include "tests/FakePlatform.h"
 #include "tests/oracle/Oracle.h"
 
@@ -40,6 +41,15 @@ void* Allocate(std::size_t size) {
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
+// The encoder asks without exceptions: the same allocator, failing as null.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
@@ -216,6 +226,63 @@ TEST(FaultInjection, OutOfMemoryAtEveryAllocationWhileLoadingAndEncoding) {
             << where << ": the output before the failure is not a prefix of the whole output";
       }
     }
+  }
+}
+
+// The C interface when memory runs out at each of its allocations in turn
+// (the pair joiner's, the line walk's buffers, the stream's state, the map's
+// joined text): every call returns its error value, writes nothing and lets no
+// exception out; with memory, the same calls give the whole output.
+TEST(FaultInjection, TheCInterfaceAtEveryAllocation) {
+  const std::string text = EscapeRichText(200) + "\r\n\\ud83d\\ude00";
+  const unsigned options = QUILLO_FILE_LINES | QUILLO_JOIN_SURROGATES | QUILLO_HEX;
+  const std::string expected = oracle::EncodeInput(oracle::LoadedText(text), true, true, true);
+  // Nothing in the test allocates while the allocator is armed: the output
+  // and the loaded text have their room beforehand.
+  const std::string loaded = oracle::LoadedText(text);
+  std::string written, into(expected.size(), '\0');
+  written.reserve(2 * expected.size());
+  std::vector<char> buffer(QUILLO_MIN_BUFFER);
+  auto run = [&](int call, long failAt) {
+    written.clear();
+    quillo_output out{buffer.data(), buffer.size(), 0,
+                      [](void* context, const char* bytes, size_t count) {
+                        static_cast<std::string*>(context)->append(bytes, count);
+                      },
+                      &written};
+    quillo_escape escapes[1];
+    size_t length = 0;
+    bool whole = false;
+    Allocations = 0;
+    FailAt = failAt;
+    Armed = true;
+    if (call == 0) {
+      whole = quillo_encode_to(text.data(), text.size(), options, &out, nullptr) == 0;
+    } else if (call == 1) {
+      length = quillo_encode(text.data(), text.size(), options, into.data(), into.size());
+      whole = length != static_cast<size_t>(-1);
+    } else if (call == 2) {
+      quillo_stream* stream = quillo_stream_start(QUILLO_JOIN_SURROGATES | QUILLO_HEX, &out);
+      whole = stream != nullptr;
+      if (whole) {
+        quillo_stream_piece(stream, loaded.data(), loaded.size());
+        quillo_stream_end(stream);
+      }
+    } else {
+      length = quillo_escapes(text.data(), text.size(), options, escapes, 1);
+      whole = length != static_cast<size_t>(-1);
+    }
+    Armed = false;
+    if (call == 1 && whole) written.assign(into, 0, length);
+    if (call == 3 && whole) written = expected;  // the map itself is the map tests' to check
+    EXPECT_TRUE(written == (whole ? expected : "")) << "call " << call << ", allocation " << failAt;
+    return whole;
+  };
+  for (int call = 0; call < 4; ++call) {
+    ASSERT_TRUE(run(call, -1)) << "call " << call;
+    const long allocations = Allocations;
+    EXPECT_GT(allocations, 0) << "call " << call;
+    for (long failAt = 0; failAt < allocations; ++failAt) EXPECT_FALSE(run(call, failAt)) << "call " << call;
   }
 }
 

@@ -123,6 +123,80 @@ TEST(Quillo, OutputKeepsWhatItsBufferHeldAndRefusesASmallBuffer) {
   EXPECT_EQ(collected.bytes, "pending:A");
 }
 
+// Each argument that a call cannot take is refused with its error value, and
+// nothing is written or handed on.
+TEST(Quillo, RefusesWhatItCannotTake) {
+  const char* const text = "A\\u263A";
+  const unsigned kUnknownBit = 0x10u;
+  char bytes[64];
+  std::memset(bytes, '#', sizeof bytes);
+  const size_t kRefused = static_cast<size_t>(-1);
+  EXPECT_EQ(quillo_encode(nullptr, 5, 0, bytes, sizeof bytes), kRefused);         // no text with a size
+  EXPECT_EQ(quillo_encode(text, 7, 0, nullptr, 5), kRefused);                 // no buffer with a capacity
+  EXPECT_EQ(quillo_encode(text, 7, kUnknownBit, bytes, sizeof bytes), kRefused);  // an unknown option
+  EXPECT_EQ(quillo_encode(text, 7, QUILLO_HEX << 31, bytes, sizeof bytes), kRefused);
+  EXPECT_EQ(std::string(bytes, sizeof bytes), std::string(sizeof bytes, '#'));
+  // What may be NULL: an empty text, and the buffer when only the length is asked.
+  EXPECT_EQ(quillo_encode(nullptr, 0, 0, nullptr, 0), 0u);
+  EXPECT_EQ(quillo_encode(text, 7, 0, nullptr, 0), 4u);
+
+  Collected collected;
+  std::vector<char> buffer(QUILLO_MIN_BUFFER);
+  const quillo_output good = OutputInto(collected, buffer);
+  struct Case {
+    const char* why;
+    quillo_output out;
+  };
+  quillo_output tooUsed = good, noBuffer = good, noWrite = good;
+  tooUsed.used = good.capacity + 1;
+  noBuffer.buffer = nullptr;
+  noWrite.write = nullptr;
+  for (const Case& c : {Case{"used > capacity", tooUsed}, Case{"no buffer", noBuffer}, Case{"no write()", noWrite}}) {
+    quillo_output out = c.out;
+    EXPECT_EQ(quillo_encode_to(text, 7, 0, &out, nullptr), -1) << c.why;
+    EXPECT_EQ(out.used, c.out.used) << c.why;
+    EXPECT_EQ(quillo_stream_start(0, &out), nullptr) << c.why;
+  }
+  quillo_output out = good;
+  EXPECT_EQ(quillo_encode_to(text, 7, 0, nullptr, nullptr), -1);
+  EXPECT_EQ(quillo_encode_to(nullptr, 7, 0, &out, nullptr), -1);
+  EXPECT_EQ(quillo_encode_to(text, 7, kUnknownBit, &out, nullptr), -1);
+  EXPECT_EQ(quillo_stream_start(0, nullptr), nullptr);
+  EXPECT_EQ(quillo_stream_start(kUnknownBit, &out), nullptr);
+  EXPECT_TRUE(collected.bytes.empty());
+
+  quillo_escape escapes[2];
+  EXPECT_EQ(quillo_escapes(nullptr, 3, 0, escapes, 2), kRefused);
+  EXPECT_EQ(quillo_escapes(text, 7, 0, nullptr, 2), kRefused);
+  EXPECT_EQ(quillo_escapes(text, 7, kUnknownBit, escapes, 2), kRefused);
+  EXPECT_EQ(quillo_escapes(text, 7, 0, nullptr, 0), 1u);
+
+  // A stream's calls do nothing for a NULL stream or a NULL piece.
+  quillo_stream_piece(nullptr, text, 7);
+  quillo_stream_flush(nullptr);
+  quillo_stream_end(nullptr);
+  quillo_stream_free(nullptr);
+  quillo_stream* stream = quillo_stream_start(0, &out);
+  ASSERT_NE(stream, nullptr);
+  quillo_stream_piece(stream, nullptr, 7);
+  quillo_stream_piece(stream, text, 7);
+  quillo_stream_end(stream);
+  EXPECT_EQ(ToHex(collected.bytes), "41 E2 98 BA");
+}
+
+// With the copy given and no hint, a line longer than the window (read where
+// it lies) gives no hint rather than calling NULL.
+TEST(Quillo, FileLinesWithACopyAndNoHintTakeALineLongerThanTheWindow) {
+  const quillo_reads reads{[](const char* from, size_t count, char* into) { std::memcpy(into, from, count); },
+                           nullptr};
+  const std::string text(200000, 'a');
+  Collected collected;
+  std::vector<char> buffer(4096);
+  quillo_output out = OutputInto(collected, buffer);
+  ASSERT_EQ(quillo_encode_to(text.data(), text.size(), QUILLO_FILE_LINES, &out, &reads), 0);
+  EXPECT_TRUE(collected.bytes == text + "\r\n");
+}
+
 TEST(Quillo, FileLinesReadThroughTheCallersCopy) {
   static size_t copied;
   copied = 0;

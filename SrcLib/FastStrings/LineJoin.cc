@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "SrcLib/uLib/Processor.h"
 
@@ -506,8 +507,10 @@ LinePieces::LinePieces(std::string_view raw, size_t window, const MappedReads* r
     : raw_(raw),
       window_(window),
       reads_(reads),
-      copied_(reads ? new char[window + 1] : nullptr),
-      buffer_(new char[2 * window + 32]) {}
+      copied_(reads ? new (std::nothrow) char[window + 1] : nullptr),
+      buffer_(new (std::nothrow) char[2 * window + 32]) {}
+
+bool LinePieces::Ready() const { return buffer_ != nullptr && (reads_ == nullptr || copied_ != nullptr); }
 
 LinePiece LinePieces::Stretch(std::string_view stretch, size_t clean) {
   // An LF directly after the clean part's last CR is no lone line end.
@@ -572,7 +575,7 @@ bool LinePieces::Next(LinePiece* piece) {
   const char* r = raw_.data();
   if (reads_ && !readingInPlace_) {
     readingInPlace_ = true;
-    reads_->willReadInPlace(r + start, size - start);
+    if (reads_->willReadInPlace) reads_->willReadInPlace(r + start, size - start);
   }
   end = FindLineEndOrNul(r, start + limit, size);
   if (end == size || r[end] == '\0') {

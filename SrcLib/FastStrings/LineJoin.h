@@ -92,6 +92,9 @@ struct MappedReads {
 class LinePieces {
  public:
   explicit LinePieces(std::string_view raw, size_t window = kLineWindow, const MappedReads* reads = nullptr);
+  // Whether the walk has its buffers: false when memory ran out, and then
+  // it must not be walked.
+  bool Ready() const;
   // The next piece; false once the text is done.
   bool Next(LinePiece* piece);
 
