@@ -7,7 +7,7 @@
 // written outside it.
 // Input: a byte whose bits 0-3 are the options and bits 4-7 the high half of
 // the capacity, a byte with its low half, a count n, n piece lengths (used
-// in turn), then the text.
+// in turn, 0 for an empty piece), then the text.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -87,8 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "");
     if (stream == nullptr) return 0;
     size_t at = 0;
+    bool lastWasEmpty = false;
     for (size_t turn = 0; !lengths.empty() && at < text.size(); ++turn) {
-      const size_t length = std::min<size_t>(static_cast<unsigned char>(lengths[turn % lengths.size()]), text.size() - at);
+      size_t length = std::min<size_t>(static_cast<unsigned char>(lengths[turn % lengths.size()]), text.size() - at);
+      if (length == 0 && lastWasEmpty) length = 1;  // empty pieces, but never only those
+      lastWasEmpty = length == 0;
       quillo_stream_piece(stream, text.data() + at, length);
       at += length;
       fuzz::Require(out.used <= outputSize, "out->used past the buffer", text, collected.bytes);
