@@ -12,6 +12,15 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* Marks the calls of the interface: the library is compiled with every other
+ * symbol hidden, so a shared libquillo exports these alone. Where the object
+ * format has no such visibility (Windows, WebAssembly), it is empty. */
+#if defined(__GNUC__) && (defined(__ELF__) || defined(__APPLE__))
+#define QUILLO_API __attribute__((visibility("default")))
+#else
+#define QUILLO_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -68,14 +77,14 @@ typedef struct quillo_reads {
  * first `capacity` bytes are kept: call again with room for the length. Bytes
  * of out[length, capacity) may be overwritten. (size_t)-1 when there is no
  * memory for the encoder's buffers. */
-size_t quillo_encode(const char* text, size_t size, unsigned options, char* out, size_t capacity);
+QUILLO_API size_t quillo_encode(const char* text, size_t size, unsigned options, char* out, size_t capacity);
 
 /* Encodes text[0, size) by `options` through `out`. On return every byte has
  * been handed to out->write() and out->used is 0. Returns 0, or -1 (writing
  * nothing) when out->capacity is below QUILLO_MIN_BUFFER or there is no
  * memory for the encoder's buffers. `reads` may be NULL. */
-int quillo_encode_to(const char* text, size_t size, unsigned options, quillo_output* out,
-                     const quillo_reads* reads);
+QUILLO_API int quillo_encode_to(const char* text, size_t size, unsigned options, quillo_output* out,
+                                const quillo_reads* reads);
 
 /* A text that arrives piece by piece: the output is the same as that of the
  * whole text at once, and the state stays the same small size however long
@@ -85,22 +94,22 @@ typedef struct quillo_stream quillo_stream;
 /* Starts a stream whose output goes through `out`, which must outlive it.
  * NULL when `options` hold QUILLO_FILE_LINES, when out->capacity is below
  * QUILLO_MIN_BUFFER, or when there is no memory for the state. */
-quillo_stream* quillo_stream_start(unsigned options, quillo_output* out);
+QUILLO_API quillo_stream* quillo_stream_start(unsigned options, quillo_output* out);
 
 /* Encodes the next piece of the text. Bytes may stay in the buffer, and the
  * last bytes of the piece may stay in the state while an escape they begin
  * can still be completed by the next piece. */
-void quillo_stream_piece(quillo_stream* stream, const char* piece, size_t size);
+QUILLO_API void quillo_stream_piece(quillo_stream* stream, const char* piece, size_t size);
 
 /* Hands to out->write() every byte decided so far. */
-void quillo_stream_flush(quillo_stream* stream);
+QUILLO_API void quillo_stream_flush(quillo_stream* stream);
 
 /* Ends the text: writes everything that is left and frees the state. */
-void quillo_stream_end(quillo_stream* stream);
+QUILLO_API void quillo_stream_end(quillo_stream* stream);
 
 /* Frees the state of a stream that will not be ended, writing nothing more
  * (for a caller that gives up part way). NULL is allowed. */
-void quillo_stream_free(quillo_stream* stream);
+QUILLO_API void quillo_stream_free(quillo_stream* stream);
 
 /* One accepted escape: where it lies in the text and which bytes of the raw
  * output it gives (with QUILLO_HEX each raw byte is three characters, so the
@@ -117,7 +126,8 @@ typedef struct quillo_escape {
  * order: fills escapes[0, capacity) and returns how many there are. With
  * QUILLO_JOIN_SURROGATES a joined pair is one escape that spans both; with
  * QUILLO_FILE_LINES positions in the text are those of the file's bytes. */
-size_t quillo_escapes(const char* text, size_t size, unsigned options, quillo_escape* escapes, size_t capacity);
+QUILLO_API size_t quillo_escapes(const char* text, size_t size, unsigned options, quillo_escape* escapes,
+                                 size_t capacity);
 
 #ifdef __cplusplus
 }
