@@ -78,9 +78,20 @@ echo "   $deb: two builds identical"
 
 step "cmake --install"
 quietly "$scratch/install.log" cmake --install build/default --prefix "$scratch/prefix"
-(cd "$scratch/prefix" && find . -type f -printf '%m %p\n' | sort -k 2) >"$scratch/installed"
+(cd "$scratch/prefix" && find . \( -type f -printf '%m %p\n' \) -o \( -type l -printf 'link %p -> %l\n' \) | sort -k 2) \
+  >"$scratch/installed"
 cat >"$scratch/installed.expected" <<'EOF'
 755 ./bin/quillo
+644 ./include/quillo.h
+644 ./lib/cmake/quillo/quilloConfig.cmake
+644 ./lib/cmake/quillo/quilloConfigVersion.cmake
+644 ./lib/cmake/quillo/quilloTargets-release.cmake
+644 ./lib/cmake/quillo/quilloTargets.cmake
+644 ./lib/libquillo.a
+link ./lib/libquillo.so -> libquillo.so.1
+link ./lib/libquillo.so.1 -> libquillo.so.1.0.0
+644 ./lib/libquillo.so.1.0.0
+644 ./lib/pkgconfig/quillo.pc
 644 ./share/bash-completion/completions/quillo
 644 ./share/doc/quillo/LICENSE
 644 ./share/doc/quillo/README.md
