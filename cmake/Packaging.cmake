@@ -3,7 +3,7 @@
 # `cmake --install` puts the program, its manual page, completions for bash,
 # zsh and fish, README and LICENSE in the usual places (GNUInstallDirs), and
 # beside them the C library (cmake/Library.cmake). CPack turns the program's
-# part of that install into a Debian package on Linux (`cpack -G DEB`) and
+# files of that install into a Debian package on Linux (`cpack -G DEB`) and
 # into a zip for Windows (`cpack -G ZIP` in a mingw-w64 build), whose text
 # files carry CR LF and whose manual is rendered from the same roff source as
 # the manual page.
