@@ -1,14 +1,19 @@
 # What users install and the packages made of it.
 #
 # `cmake --install` puts the program, its manual page, completions for bash,
-# zsh and fish, README and LICENSE in the usual places (GNUInstallDirs). CPack turns the same
-# install into a Debian package on Linux (`cpack -G DEB`) and into a zip for
-# Windows (`cpack -G ZIP` in a mingw-w64 build), whose text files carry CR LF
-# and whose manual is rendered from the same roff source as the manual page.
+# zsh and fish, README and LICENSE in the usual places (GNUInstallDirs), and
+# beside them the C library (cmake/Library.cmake). CPack turns the program's
+# files of that install into a Debian package on Linux (`cpack -G DEB`) and
+# into a zip for Windows (`cpack -G ZIP` in a mingw-w64 build), whose text
+# files carry CR LF and whose manual is rendered from the same roff source as
+# the manual page.
 #
 # Both packages are reproducible: every time stamp in them is the last
 # commit's time, members are in a fixed order with fixed modes and owners.
 include(GNUInstallDirs)
+# The program's files are the install component "program"; the library's
+# are the component "library", which no package takes.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
 
 set(QUILLO_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR}/packaging)
 
@@ -79,7 +84,7 @@ endif()
 set(CPACK_PACKAGE_NAME quillo)
 set(CPACK_PACKAGE_VENDOR "The quillo developers")
 set(CPACK_PACKAGE_CONTACT "The quillo developers <quillo@example.org>")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/quillo")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${PROJECT_HOMEPAGE_URL})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write Unicode code point escapes as UTF-8 bytes")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -101,6 +106,8 @@ if(WIN32)
   set(CPACK_POST_BUILD_SCRIPTS ${QUILLO_PACKAGING_DIR}/Repack.cmake)
 else()
   set(CPACK_GENERATOR DEB)
+  # The program alone, whatever else `cmake --install` puts beside it.
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};program;/")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   # CPack takes the architecture from dpkg on the building machine; a cross
   # build's package is for the processor its program was built for.

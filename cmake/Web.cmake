@@ -7,7 +7,7 @@ set(web_exports _quillo_encode _quillo_escapes _malloc _free)
 list(JOIN web_exports "," web_exports)
 add_executable(quillo_wasm encoder/quillo.h)
 set_target_properties(quillo_wasm PROPERTIES LINKER_LANGUAGE CXX OUTPUT_NAME quillo-module SUFFIX .js)
-target_link_libraries(quillo_wasm PRIVATE quillo_encoder)
+target_link_libraries(quillo_wasm PRIVATE quillo_static)
 target_link_options(quillo_wasm PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createQuilloModule -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,node

@@ -25,8 +25,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_STRIP llvm-strip CACHE FILEPATH "")
 set(CMAKE_OBJDUMP llvm-objdump CACHE FILEPATH "")
 
-# lld, since there is no aarch64 GNU linker beside clang here. Static
-# programs, as the x86-64 one is: the emulator starts them without an arm64
-# loader or libraries on the machine, and the package needs no library.
+# lld, since there is no aarch64 GNU linker beside clang here, for programs
+# and libquillo.so alike. Static programs, as the x86-64 one is: the emulator
+# starts them without an arm64 loader or libraries on the machine, and the
+# package needs no library.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld")
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64-static)

@@ -20,6 +20,15 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* Marks the calls of the interface: the library is compiled with every other
+ * symbol hidden, so a shared libquillo exports these alone. Where the object
+ * format has no such visibility (Windows, WebAssembly), it is empty. */
+#if defined(__GNUC__) && (defined(__ELF__) || defined(__APPLE__))
+#define QUILLO_API __attribute__((visibility("default")))
+#else
+#define QUILLO_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -78,14 +87,14 @@ typedef struct quillo_reads {
  * out[length, capacity) may be overwritten. (size_t)-1, writing nothing, for
  * what it cannot take (see above) or when there is no memory for the
  * encoder's buffers. */
-size_t quillo_encode(const char* text, size_t size, unsigned options, char* out, size_t capacity);
+QUILLO_API size_t quillo_encode(const char* text, size_t size, unsigned options, char* out, size_t capacity);
 
 /* Encodes text[0, size) by `options` through `out`. On return every byte has
  * been handed to out->write() and out->used is 0. Returns 0, or -1 (writing
  * nothing, `out` unchanged) for what it cannot take (see above) or when there
  * is no memory for the encoder's buffers. `reads` may be NULL. */
-int quillo_encode_to(const char* text, size_t size, unsigned options, quillo_output* out,
-                     const quillo_reads* reads);
+QUILLO_API int quillo_encode_to(const char* text, size_t size, unsigned options, quillo_output* out,
+                                const quillo_reads* reads);
 
 /* A text that arrives piece by piece: the output is the same as that of the
  * whole text at once, and the state stays the same small size however long
@@ -96,25 +105,25 @@ typedef struct quillo_stream quillo_stream;
  * NULL when `options` hold QUILLO_FILE_LINES, for what it cannot take (see
  * above), or when there is no memory for the state. A stream takes no memory
  * after this. */
-quillo_stream* quillo_stream_start(unsigned options, quillo_output* out);
+QUILLO_API quillo_stream* quillo_stream_start(unsigned options, quillo_output* out);
 
 /* Encodes the next piece of the text. Bytes may stay in the buffer, and the
  * last bytes of the piece may stay in the state while an escape they begin
  * can still be completed by the next piece. Does nothing for a NULL stream,
  * or a NULL piece with a size above 0. (These and the calls below cannot
  * fail otherwise.) */
-void quillo_stream_piece(quillo_stream* stream, const char* piece, size_t size);
+QUILLO_API void quillo_stream_piece(quillo_stream* stream, const char* piece, size_t size);
 
 /* Hands to out->write() every byte decided so far. Nothing for NULL. */
-void quillo_stream_flush(quillo_stream* stream);
+QUILLO_API void quillo_stream_flush(quillo_stream* stream);
 
 /* Ends the text: writes everything that is left and frees the state.
  * Nothing for NULL. */
-void quillo_stream_end(quillo_stream* stream);
+QUILLO_API void quillo_stream_end(quillo_stream* stream);
 
 /* Frees the state of a stream that will not be ended, writing nothing more
  * (for a caller that gives up part way). NULL is allowed. */
-void quillo_stream_free(quillo_stream* stream);
+QUILLO_API void quillo_stream_free(quillo_stream* stream);
 
 /* One accepted escape: where it lies in the text and which bytes of the raw
  * output it gives (with QUILLO_HEX each raw byte is three characters, so the
@@ -134,7 +143,8 @@ typedef struct quillo_escape {
  * (size_t)-1 for what it cannot take (see above; `escapes` may be NULL with
  * a capacity of 0, to count them alone), or, with QUILLO_FILE_LINES, when
  * there is no memory to join the file's lines in. */
-size_t quillo_escapes(const char* text, size_t size, unsigned options, quillo_escape* escapes, size_t capacity);
+QUILLO_API size_t quillo_escapes(const char* text, size_t size, unsigned options, quillo_escape* escapes,
+                                 size_t capacity);
 
 #ifdef __cplusplus
 }

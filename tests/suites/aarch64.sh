@@ -38,7 +38,7 @@ file -b "build/$preset/quillo" | grep -q '^ELF 64-bit LSB executable, ARM aarch6
 
 # The NEON scan is compiled (NEON is always there on 64-bit ARM), so the
 # tests below hold it against the portable scan.
-bash tests/emulation/check-vector-scan.sh llvm-objdump "build/$preset/libquillo_encoder.a" vector
+bash tests/emulation/check-vector-scan.sh llvm-objdump "build/$preset/libquillo.a" vector
 
 step "unit, platform, reference and fuzz replay tests under qemu-aarch64"
 ctest --preset "$preset" -j "$jobs"

@@ -23,6 +23,6 @@ for preset in linux-i686:vector linux-i686-scalar:scalar; do
   echo "-- $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  bash tests/emulation/check-vector-scan.sh i686-linux-gnu-objdump "build/$preset/libquillo_encoder.a" "$scan"
+  bash tests/emulation/check-vector-scan.sh i686-linux-gnu-objdump "build/$preset/libquillo.a" "$scan"
   ctest --preset "$preset" -j "$jobs"
 done

@@ -6,6 +6,9 @@
 #   byte, checked by lintian, installed with dpkg, its program, manual page,
 #   README examples and completions run from the installed copy, removed again,
 #   and the machine checked to be as it was; `cmake --install` likewise;
+# - the C library that `cmake --install` adds: its exports, and a C program
+#   built against it by pkg-config and by CMake, shared and static, from the
+#   prefix it was installed under and again after the tree is moved;
 # - the Windows zip: built twice and compared (zip and quillo.exe), its
 #   members and their text checked, its quillo.exe checked as a file.
 # The package is installed for real, so this needs root (CI runs as root).
@@ -23,7 +26,7 @@ skip() {
   exit 0
 }
 for tool in cmake cpack dpkg dpkg-deb dpkg-query lintian mandoc groff man gzip unzip zipinfo file xxd setpriv \
-            bash zsh fish; do
+            bash zsh fish cc pkg-config readelf nm; do
   command -v "$tool" >/dev/null || skip "$tool is missing (tests/deps/package.txt lists the packages)"
 done
 [ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import pefile' 2>/dev/null \
@@ -78,9 +81,20 @@ echo "   $deb: two builds identical"
 
 step "cmake --install"
 quietly "$scratch/install.log" cmake --install build/default --prefix "$scratch/prefix"
-(cd "$scratch/prefix" && find . -type f -printf '%m %p\n' | sort -k 2) >"$scratch/installed"
+(cd "$scratch/prefix" && find . \( -type f -printf '%m %p\n' \) -o \( -type l -printf 'link %p -> %l\n' \) | sort -k 2) \
+  >"$scratch/installed"
 cat >"$scratch/installed.expected" <<'EOF'
 755 ./bin/quillo
+644 ./include/quillo.h
+644 ./lib/cmake/quillo/quilloConfig.cmake
+644 ./lib/cmake/quillo/quilloConfigVersion.cmake
+644 ./lib/cmake/quillo/quilloTargets-release.cmake
+644 ./lib/cmake/quillo/quilloTargets.cmake
+644 ./lib/libquillo.a
+link ./lib/libquillo.so -> libquillo.so.1
+link ./lib/libquillo.so.1 -> libquillo.so.1.0.0
+644 ./lib/libquillo.so.1.0.0
+644 ./lib/pkgconfig/quillo.pc
 644 ./share/bash-completion/completions/quillo
 644 ./share/doc/quillo/LICENSE
 644 ./share/doc/quillo/README.md
@@ -92,6 +106,15 @@ diff -u "$scratch/installed.expected" "$scratch/installed" || fail "cmake --inst
 cmp <(gzip -dc "$scratch/prefix/share/man/man1/quillo.1.gz") doc/quillo.1 || fail "installed manual page"
 cmp "$scratch/prefix/share/zsh/site-functions/_quillo" completion/quillo.zsh || fail "installed zsh completion"
 "$scratch/prefix/bin/quillo" -h 'A\u263A' | grep -qx '41 E2 98 BA ' || fail "installed program"
+
+step "C library: built against, installed and moved"
+bash tests/package/check_library.sh "$scratch/prefix"
+# Nothing installed names the prefix: quillo.pc and the CMake files find it
+# from where they lie, so the tree works wherever it is moved to.
+mv "$scratch/prefix" "$scratch/moved"
+named=$(grep -rlF "$scratch/prefix" "$scratch/moved" || true)
+[ -z "$named" ] || fail "installed files that name the prefix: $named"
+bash tests/package/check_library.sh "$scratch/moved"
 
 step "Debian package: control fields, contents and lintian"
 bash tests/package/check_deb.sh "$deb" "$arch"

@@ -20,7 +20,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset windows-i686 >/dev/null
 cmake --build --preset windows-i686 -j "$jobs"
 /usr/bin/python3 tests/windows/check_exe.py build/windows-i686/quillo.exe --machine i386 --icon res/quillo.ico
-bash tests/emulation/check-vector-scan.sh i686-w64-mingw32-objdump build/windows-i686/libquillo_encoder.a vector
+bash tests/emulation/check-vector-scan.sh i686-w64-mingw32-objdump build/windows-i686/libquillo.a vector
 
 scratch=$(mktemp -d /tmp/quillo-windows.XXXXXX)
 cleanup() {
