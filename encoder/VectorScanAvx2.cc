@@ -74,17 +74,19 @@ alignas(16) constexpr HexShuffles kHex = MakeHexShuffles();
 // takes them as instructions' memory operands where it has no register to
 // keep them in, instead of building each again from an immediate (three
 // instructions, two of them on the one shuffle port) in every round of a loop.
-struct QuilloChunkSplats {
+namespace vector_constants {
+struct ChunkSplats {
   unsigned char lanes[256][32];
 };
-constexpr QuilloChunkSplats MakeChunkSplats() {
-  QuilloChunkSplats table{};
+constexpr ChunkSplats MakeChunkSplats() {
+  ChunkSplats table{};
   for (int b = 0; b < 256; ++b) {
     for (int i = 0; i < 32; ++i) table.lanes[b][i] = static_cast<unsigned char>(b);
   }
   return table;
 }
-alignas(32) constinit QuilloChunkSplats quillo_chunk_splats = MakeChunkSplats();
+alignas(32) constinit ChunkSplats chunk_splats = MakeChunkSplats();
+}  // namespace vector_constants
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2,popcnt,bmi,bmi2"))), apply_to = function)
@@ -102,11 +104,12 @@ namespace avx2 {
 
 inline __m128i LoadTable(const unsigned char* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// The byte c in every lane (see quillo_chunk_splats), sixteen or 32 of them.
-inline __m128i Constant16(char c) { return LoadTable(quillo_chunk_splats.lanes[static_cast<unsigned char>(c)]); }
-inline __m256i Constant32(char c) {
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(quillo_chunk_splats.lanes[static_cast<unsigned char>(c)]));
+// The byte c in every lane (vector_constants::chunk_splats), sixteen or 32.
+inline const unsigned char* SplatOf(char c) {
+  return vector_constants::chunk_splats.lanes[static_cast<unsigned char>(c)];
 }
+inline __m128i Constant16(char c) { return LoadTable(SplatOf(c)); }
+inline __m256i Constant32(char c) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(SplatOf(c))); }
 
 // The sixteen bytes of `v` as hex pairs with a blank after each: 48 bytes.
 inline char* WriteHexPairs(__m128i v, char* out) {
