@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/BenchCorpora.h"
+#include "bench/CorpusFiles.h"
 #include "encoder/PieceEncoder.h"
 #include "encoder/Scanner.h"
 #include "encoder/VectorScan.h"
@@ -116,18 +117,10 @@ BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesLf_hex, BenchCorpus::kProseLinesLf, t
 // A build from before charset=utf8 (no QUILLO_UTF8) registers only the rest,
 // so that this file times an older build by the same rules.
 [[maybe_unused]] const bool kCorpusFilesRegistered = [] {
-  const char* folder = std::getenv("QUILLO_BENCH_CORPORA");
-  if (folder == nullptr || *folder == '\0') return false;
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    auto text = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (const CorpusFile& file : ReadCorpusFiles()) {
+    const std::shared_ptr<const std::string> text = file.text;
     for (const bool hex : {false, true}) {
-      const std::string suffix = path.stem().string() + (hex ? "_hex" : "_raw");
+      const std::string suffix = file.name + (hex ? "_hex" : "_raw");
       benchmark::RegisterBenchmark(("BM_EncodeCorpus/" + suffix).c_str(), [text, hex](benchmark::State& state) {
         TimeEncoding(state, *text, hex, EncodeAccepting);
       })->Unit(benchmark::kMillisecond);

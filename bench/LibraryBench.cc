@@ -8,14 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/CorpusFiles.h"
 #include "encoder/quillo.h"
 
 namespace {
@@ -63,18 +60,10 @@ void Stream(benchmark::State& state, const std::string& text, unsigned options) 
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  const char* folder = std::getenv("QUILLO_BENCH_CORPORA");
-  if (folder == nullptr || *folder == '\0') return false;
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    auto text = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (const CorpusFile& file : ReadCorpusFiles()) {
+    const std::shared_ptr<const std::string> text = file.text;
     for (const unsigned options : {0u, QUILLO_HEX}) {
-      const std::string suffix = path.stem().string() + (options ? "_hex" : "_raw");
+      const std::string suffix = file.name + (options ? "_hex" : "_raw");
       benchmark::RegisterBenchmark(("BM_LibraryWhole/" + suffix).c_str(), [text, options](benchmark::State& state) {
         Whole(state, *text, options);
       })->Unit(benchmark::kMillisecond);
