@@ -109,11 +109,26 @@ BENCHMARK_CAPTURE(BM_EncodeFile, ShortLinesLf_raw, BenchCorpus::kShortLinesLf, f
 BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesCrLf_hex, BenchCorpus::kPlainAscii, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesLf_hex, BenchCorpus::kProseLinesLf, true)->Unit(benchmark::kMillisecond);
 
+// The tiers that the corpus files are timed on: the best path (no name), and
+// on x86 each tier below it that this processor has. A build without the
+// AVX-512 path (whose best tier is AVX2) names only SSE2.
+struct CorpusTier {
+  std::string name;
+  ScanPath path;
+};
+std::vector<CorpusTier> CorpusTiers() {
+  std::vector<CorpusTier> tiers = {{"", BestScanPath()}};
+#if QUILLO_SCAN_X86
+  if (BestScanPath() == ScanPath::kAvx512) tiers.push_back({"Avx2", ScanPath::kAvx2});
+  tiers.push_back({"Sse2", ScanPath::kSse2});
+#endif
+  return tiers;
+}
+
 // The corpora that corpora.py writes (the message corpora and the LF twins
 // among them), read from the folder that QUILLO_BENCH_CORPORA names: each
-// file timed raw and hex as BM_EncodeCorpus/<name>_raw and _hex (the best
-// path), BM_EncodeCorpusSse2 (the SSE2 path, on x86), and with the text read
-// as UTF-8 (charset=utf8) BM_EncodeCorpusUtf8 and BM_EncodeCorpusUtf8Sse2.
+// file timed raw and hex as BM_EncodeCorpus<tier>/<name>_raw and _hex, and
+// with the text read as UTF-8 (charset=utf8) as BM_EncodeCorpusUtf8<tier>.
 // A build from before charset=utf8 (no QUILLO_UTF8) registers only the rest,
 // so that this file times an older build by the same rules.
 [[maybe_unused]] const bool kCorpusFilesRegistered = [] {
@@ -121,21 +136,18 @@ BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesLf_hex, BenchCorpus::kProseLinesLf, t
     const std::shared_ptr<const std::string> text = file.text;
     for (const bool hex : {false, true}) {
       const std::string suffix = file.name + (hex ? "_hex" : "_raw");
-      benchmark::RegisterBenchmark(("BM_EncodeCorpus/" + suffix).c_str(), [text, hex](benchmark::State& state) {
-        TimeEncoding(state, *text, hex, EncodeAccepting);
-      })->Unit(benchmark::kMillisecond);
-#if QUILLO_SCAN_X86
-      benchmark::RegisterBenchmark(("BM_EncodeCorpusSse2/" + suffix).c_str(), [text, hex](benchmark::State& state) {
-        TimeEncoding(state, *text, hex, [](std::string_view t, bool h, OutputSink& sink) {
-          EncodeTextBy(ScanPath::kSse2, t, h, true, sink);
-        });
-      })->Unit(benchmark::kMillisecond);
-#endif
+      for (const CorpusTier& tier : CorpusTiers()) {
+        const ScanPath path = tier.path;
+        benchmark::RegisterBenchmark(("BM_EncodeCorpus" + tier.name + "/" + suffix).c_str(),
+                                     [text, hex, path](benchmark::State& state) {
+                                       TimeEncoding(state, *text, hex, [path](std::string_view t, bool h,
+                                                                              OutputSink& sink) {
+                                         EncodeTextBy(path, t, h, true, sink);
+                                       });
+                                     })
+            ->Unit(benchmark::kMillisecond);
 #ifdef QUILLO_UTF8
-      for (const bool sse2 : {false, true}) {
-        if (sse2 && !ScanPathAvailable(ScanPath::kSse2)) continue;
-        const ScanPath path = sse2 ? ScanPath::kSse2 : BestScanPath();
-        benchmark::RegisterBenchmark(((sse2 ? "BM_EncodeCorpusUtf8Sse2/" : "BM_EncodeCorpusUtf8/") + suffix).c_str(),
+        benchmark::RegisterBenchmark(("BM_EncodeCorpusUtf8" + tier.name + "/" + suffix).c_str(),
                                      [text, hex, path](benchmark::State& state) {
                                        TimeEncoding(state, *text, hex, [path](std::string_view t, bool h,
                                                                               OutputSink& sink) {
@@ -143,8 +155,8 @@ BENCHMARK_CAPTURE(BM_EncodeFile, ProseLinesLf_hex, BenchCorpus::kProseLinesLf, t
                                        });
                                      })
             ->Unit(benchmark::kMillisecond);
-      }
 #endif
+      }
       // The portable path alone, which is all the WebAssembly build has.
       benchmark::RegisterBenchmark(("BM_EncodeCorpusPortable/" + suffix).c_str(),
                                    [text, hex](benchmark::State& state) {

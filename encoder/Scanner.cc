@@ -40,7 +40,9 @@ size_t PrefixEnd(std::string_view text, bool acceptEscapes) {
 
 ScanPath BestScanPath() {
 #if QUILLO_SCAN_X86
-  static const ScanPath best = ProcessorHasAvx2() ? ScanPath::kAvx2 : ScanPath::kSse2;
+  static const ScanPath best = ProcessorHasAvx512() ? ScanPath::kAvx512
+                               : ProcessorHasAvx2() ? ScanPath::kAvx2
+                                                    : ScanPath::kSse2;
   return best;
 #elif QUILLO_SCAN_NEON
   return ScanPath::kNeon;
@@ -57,9 +59,11 @@ bool ScanPathAvailable(ScanPath path) {
     case ScanPath::kPortable:
       return true;
     case ScanPath::kSse2:
-      return best == ScanPath::kSse2 || best == ScanPath::kAvx2;
+      return best == ScanPath::kSse2 || best == ScanPath::kAvx2 || best == ScanPath::kAvx512;
     case ScanPath::kAvx2:
-      return best == ScanPath::kAvx2;
+      return best == ScanPath::kAvx2 || best == ScanPath::kAvx512;
+    case ScanPath::kAvx512:
+      return best == ScanPath::kAvx512;
     case ScanPath::kNeon:
       return best == ScanPath::kNeon;
     case ScanPath::kWasmSimd:
@@ -74,6 +78,7 @@ void EncodeTextBy([[maybe_unused]] ScanPath path, std::string_view text, bool he
   const size_t prefixEnd = PrefixEnd(text, acceptEscapes);
   size_t at = 0;
 #if QUILLO_SCAN_X86
+  if (path == ScanPath::kAvx512) at = EncodeVectorAvx512(cache, prefixEnd, hexOutput, sink);
   if (path == ScanPath::kAvx2) at = EncodeVectorAvx2(cache, prefixEnd, hexOutput, sink);
   if (path == ScanPath::kSse2) at = EncodeVectorSse2(cache, prefixEnd, hexOutput, sink);
 #endif

@@ -24,7 +24,7 @@ void EncodeTextScalar(std::string_view text, bool hexOutput, bool acceptEscapes,
 // paths for SSE2 and for processors with AVX2 (chosen when the processor
 // reports it), on 64-bit ARM the NEON path, and in WebAssembly built with
 // SIMD the path for its 128-bit vectors. Each writes the same bytes.
-enum class ScanPath { kPortable, kSse2, kAvx2, kNeon, kWasmSimd };
+enum class ScanPath { kPortable, kSse2, kAvx2, kAvx512, kNeon, kWasmSimd };
 
 // The best path this build and this processor have.
 ScanPath BestScanPath();

@@ -10,7 +10,7 @@
 #include "encoder/OutputSink.h"
 
 // x86 with SSE2, the baseline of x86-64 builds: the SSE2 path, and the AVX2
-// path for processors that report AVX2.
+// and AVX-512 paths for processors that report them.
 #if defined(__SSE2__) && defined(__GNUC__)
 #define QUILLO_SCAN_X86 1
 #endif
@@ -38,6 +38,10 @@ size_t EncodeVectorSse2(CloserCache& cache, size_t prefixEnd, bool hexOutput, Ou
 // Byte shuffles for the bytes 0x80-0xFF and the hex rendering; runs only on
 // a processor that reports AVX2.
 size_t EncodeVectorAvx2(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink);
+
+// The AVX2 path's writers with 64-byte chunks and mask registers; runs only
+// on a processor that reports AVX-512BW and VL.
+size_t EncodeVectorAvx512(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink);
 #endif
 
 #if QUILLO_SCAN_NEON

@@ -139,6 +139,7 @@ inline constexpr NamedPath kScanPaths[] = {
     {ScanPath::kPortable, EncodeBy<ScanPath::kPortable>, EncodeJoiningBy<ScanPath::kPortable>, "portable path"},
     {ScanPath::kSse2, EncodeBy<ScanPath::kSse2>, EncodeJoiningBy<ScanPath::kSse2>, "SSE2 path"},
     {ScanPath::kAvx2, EncodeBy<ScanPath::kAvx2>, EncodeJoiningBy<ScanPath::kAvx2>, "AVX2 path"},
+    {ScanPath::kAvx512, EncodeBy<ScanPath::kAvx512>, EncodeJoiningBy<ScanPath::kAvx512>, "AVX-512 path"},
     {ScanPath::kNeon, EncodeBy<ScanPath::kNeon>, EncodeJoiningBy<ScanPath::kNeon>, "NEON path"},
 };
 

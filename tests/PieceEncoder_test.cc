@@ -68,7 +68,7 @@ std::string EncodeEndingWithPiece(std::string_view text, size_t pieceSize, const
 
 std::vector<ScanPath> AvailableScanPaths() {
   std::vector<ScanPath> paths;
-  for (ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2, ScanPath::kNeon}) {
+  for (ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2, ScanPath::kAvx512, ScanPath::kNeon}) {
     if (ScanPathAvailable(path)) paths.push_back(path);
   }
   return paths;

@@ -46,6 +46,9 @@ std::vector<NamedEncoder> AvailablePaths(NamedEncoder whole) {
   std::vector<NamedEncoder> encoders = {whole, {"portable", &EncodeBy<ScanPath::kPortable, kLineEndAfter>}};
   if (ScanPathAvailable(ScanPath::kSse2)) encoders.push_back({"SSE2", &EncodeBy<ScanPath::kSse2, kLineEndAfter>});
   if (ScanPathAvailable(ScanPath::kAvx2)) encoders.push_back({"AVX2", &EncodeBy<ScanPath::kAvx2, kLineEndAfter>});
+  if (ScanPathAvailable(ScanPath::kAvx512)) {
+    encoders.push_back({"AVX-512", &EncodeBy<ScanPath::kAvx512, kLineEndAfter>});
+  }
   if (ScanPathAvailable(ScanPath::kNeon)) encoders.push_back({"NEON", &EncodeBy<ScanPath::kNeon, kLineEndAfter>});
   return encoders;
 }

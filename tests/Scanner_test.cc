@@ -414,6 +414,11 @@ TEST(Scanner, TheTargetsBaselineVectorPathIsAvailable) {
   EXPECT_EQ(ScanPathAvailable(ScanPath::kNeon), baseline == ScanPath::kNeon);
   if (baseline != ScanPath::kSse2) {
     EXPECT_FALSE(ScanPathAvailable(ScanPath::kAvx2));
+    EXPECT_FALSE(ScanPathAvailable(ScanPath::kAvx512));
+  }
+  // Each x86 tier has the ones below it.
+  if (ScanPathAvailable(ScanPath::kAvx512)) {
+    EXPECT_TRUE(ScanPathAvailable(ScanPath::kAvx2));
   }
 }
 

@@ -26,6 +26,7 @@ std::vector<NamedEncoder> JoiningEncoders() {
       {"portable", &JoiningBy<ScanPath::kPortable>}};
   if (ScanPathAvailable(ScanPath::kSse2)) encoders.push_back({"SSE2", &JoiningBy<ScanPath::kSse2>});
   if (ScanPathAvailable(ScanPath::kAvx2)) encoders.push_back({"AVX2", &JoiningBy<ScanPath::kAvx2>});
+  if (ScanPathAvailable(ScanPath::kAvx512)) encoders.push_back({"AVX-512", &JoiningBy<ScanPath::kAvx512>});
   if (ScanPathAvailable(ScanPath::kNeon)) encoders.push_back({"NEON", &JoiningBy<ScanPath::kNeon>});
   return encoders;
 }

@@ -19,7 +19,8 @@ namespace {
 
 std::vector<ScanPath> PathsHere() {
   std::vector<ScanPath> paths;
-  for (ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2, ScanPath::kNeon, ScanPath::kWasmSimd}) {
+  for (ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2, ScanPath::kAvx512, ScanPath::kNeon,
+                        ScanPath::kWasmSimd}) {
     if (ScanPathAvailable(path)) paths.push_back(path);
   }
   return paths;
@@ -54,7 +55,7 @@ std::string Reference(std::string_view text, bool hex, bool join) {
 }
 
 const char* PathName(ScanPath path) {
-  static const char* const kNames[] = {"portable", "SSE2", "AVX2", "NEON", "WebAssembly SIMD"};
+  static const char* const kNames[] = {"portable", "SSE2", "AVX2", "AVX-512", "NEON", "WebAssembly SIMD"};
   return kNames[static_cast<int>(path)];
 }
 

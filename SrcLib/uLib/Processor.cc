@@ -10,6 +10,7 @@ namespace {
 struct Features {
   bool ssse3 = false;
   bool avx2 = false;
+  bool avx512 = false;
 };
 
 #if QUILLO_ASK_CPUID
@@ -40,6 +41,9 @@ Features AskProcessor() {
     // AVX2 paths count trailing zeros of bit masks, which BMI1 does in one
     // instruction where it would otherwise take a branch on zero.
     features.avx2 = (b & bit_AVX2) && (b & bit_BMI) && (b & bit_BMI2);
+    // The opmask registers and both halves of the 512-bit state (bits 5-7).
+    const bool avx512Saved = (SavedRegisterState() & 0xE0) == 0xE0;
+    features.avx512 = features.avx2 && avx512Saved && (b & bit_AVX512F) && (b & bit_AVX512BW) && (b & bit_AVX512VL);
   }
 #endif
   return features;
@@ -55,3 +59,5 @@ const Features& Processor() {
 bool ProcessorHasSsse3() { return Processor().ssse3; }
 
 bool ProcessorHasAvx2() { return Processor().avx2; }
+
+bool ProcessorHasAvx512() { return Processor().avx512; }

@@ -8,3 +8,7 @@ bool ProcessorHasSsse3();
 // AVX2 with POPCNT, BMI1 and BMI2, on an operating system that saves the
 // 256-bit registers.
 bool ProcessorHasAvx2();
+
+// AVX2 as above and AVX-512 F, BW and VL, on an operating system that saves
+// the mask registers and all of the 512-bit registers.
+bool ProcessorHasAvx512();
