@@ -50,6 +50,7 @@ using Chunk = __m256i;
 using ChunkTest = Chunk;
 inline constexpr int kChunksPerWindow = 2;
 inline Chunk LoadChunk(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void StoreChunk(char* out, Chunk v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v); }
 inline Chunk ChunkOf(char c) { return Constant32(c); }
 inline Chunk Equal(Chunk v, char c) { return _mm256_cmpeq_epi8(v, ChunkOf(c)); }
 inline Chunk And(Chunk a, Chunk b) { return _mm256_and_si256(a, b); }

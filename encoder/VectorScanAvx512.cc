@@ -50,6 +50,7 @@ struct ChunkTest {
 };
 inline constexpr int kChunksPerWindow = 1;
 inline Chunk LoadChunk(const unsigned char* p) { return _mm512_loadu_si512(p); }
+inline void StoreChunk(char* out, Chunk v) { _mm512_storeu_si512(out, v); }
 inline Chunk ChunkOf(char c) { return _mm512_load_si512(SplatOf(c)); }
 inline ChunkTest Equal(Chunk v, char c) { return {_mm512_cmpeq_epi8_mask(v, ChunkOf(c))}; }
 // Bytes of `v` from lo to hi: v - lo, unsigned, is at most hi - lo.
@@ -64,10 +65,11 @@ inline Chunk Xor(Chunk a, Chunk b) { return _mm512_xor_si512(a, b); }
 inline ChunkTest And(ChunkTest a, ChunkTest b) { return {a.lanes & b.lanes}; }
 inline ChunkTest Or(ChunkTest a, ChunkTest b) { return {a.lanes | b.lanes}; }
 inline ChunkTest Xor(ChunkTest a, ChunkTest b) { return {a.lanes ^ b.lanes}; }
-// A chunk and a test: the test's lanes taken as all ones or all zeros.
+// A chunk and a test, of which only the lanes' top bits count: one
+// instruction each. (Adding 0x80 flips the top bit and no other.)
 inline Chunk And(ChunkTest t, Chunk v) { return _mm512_maskz_mov_epi8(t.lanes, v); }
 inline Chunk Or(Chunk v, ChunkTest t) { return _mm512_mask_mov_epi8(v, t.lanes, _mm512_set1_epi8(-1)); }
-inline Chunk Xor(Chunk v, ChunkTest t) { return _mm512_xor_si512(v, _mm512_movm_epi8(t.lanes)); }
+inline Chunk Xor(Chunk v, ChunkTest t) { return _mm512_mask_add_epi8(v, t.lanes, v, ChunkOf('\x80')); }
 inline bool AnyLane(ChunkTest t) { return t.lanes != 0; }
 inline uint64_t ChunkBits(const ChunkTest (&tests)[kChunksPerWindow]) { return tests[0].lanes; }
 
