@@ -15,7 +15,7 @@ namespace {
 // Every way of the forward join that this build on this processor has.
 std::vector<JoinPath> JoinPaths() {
   std::vector<JoinPath> paths;
-  for (JoinPath path : {JoinPath::kBest, JoinPath::kPortable, JoinPath::kSse2, JoinPath::kAvx2}) {
+  for (JoinPath path : {JoinPath::kBest, JoinPath::kPortable, JoinPath::kSse2, JoinPath::kAvx2, JoinPath::kAvx512}) {
     if (JoinPathAvailable(path)) paths.push_back(path);
   }
   return paths;

@@ -418,6 +418,38 @@ __attribute__((target("avx2"))) void JoinByRunsAvx2(const char* text, size_t siz
   JoinByRuns(text, size, at, from, out, Mask64Wide<LoneLineEndsWide>, CopyRunWide);
 }
 
+// The bulk of JoinLinesForward on processors with AVX-512 VBMI2, 32 bytes a
+// round without a branch on where lines end: each lone line end takes two
+// slots of the output, the CR put in front of it and the byte itself made an
+// LF, every other byte one. Where each byte goes comes from bit operations on
+// the round's mask of lone line ends, and one expansion puts the 32 bytes
+// there. Short lines, whose ends a branch per line would mispredict, join as
+// fast as long ones. From `at` (at least 1, `from` == `at`) while one byte
+// past a round can be read; stores 64 bytes a round.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt"))) void JoinByExpandAvx512(
+    const char* text, size_t size, size_t& at, size_t& from, char*& out) {
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  constexpr uint64_t kEven = 0x5555555555555555u, kOdd = ~kEven;
+  for (; at + 33 <= size; at += 32) {
+    const char* p = text + at;
+    const __m256i v = LoadWide(p);
+    const uint64_t lone = (_mm256_cmpeq_epi8_mask(v, cr) & ~_mm256_cmpeq_epi8_mask(LoadWide(p + 1), lf)) |
+                          (_mm256_cmpeq_epi8_mask(v, lf) & ~_mm256_cmpeq_epi8_mask(LoadWide(p - 1), cr));
+    // Two bits for each byte, the slot in front of it (set for a lone line
+    // end) and its own; the set ones, taken in order, are the output's slots,
+    // of which the bytes' own are `own`.
+    const uint64_t own = _pext_u64(kOdd, _pdep_u64(lone, kEven) | kOdd);
+    const unsigned length = 32 + static_cast<unsigned>(__builtin_popcountll(lone));
+    const uint64_t filled = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+    __m512i joined = _mm512_maskz_expand_epi8(own, _mm512_castsi256_si512(v));
+    joined = _mm512_mask_mov_epi8(joined, filled & ~own, _mm512_set1_epi8('\r'));
+    joined = _mm512_mask_mov_epi8(joined, _pdep_u64(lone, own), _mm512_set1_epi8('\n'));
+    _mm512_storeu_si512(out, joined);
+    out += length;
+  }
+  from = at;
+}
+
 }  // namespace
 #endif
 
@@ -431,9 +463,12 @@ bool JoinPathAvailable(JoinPath path) {
       return true;
     case JoinPath::kAvx2:
       return ProcessorHasAvx2();
+    case JoinPath::kAvx512:
+      return ProcessorHasAvx512Vbmi2();
 #else
     case JoinPath::kSse2:
     case JoinPath::kAvx2:
+    case JoinPath::kAvx512:
       return false;
 #endif
   }
@@ -452,7 +487,12 @@ char* JoinLinesForward(const char* text, size_t size, char* out, [[maybe_unused]
       from = 1;
     }
     at = 1;
-    if (path == JoinPath::kAvx2 || (path == JoinPath::kBest && ProcessorHasAvx2())) {
+    if (path == JoinPath::kAvx512 || (path == JoinPath::kBest && ProcessorHasAvx512Vbmi2())) {
+      std::memcpy(out, text + from, at - from);
+      out += at - from;
+      from = at;
+      JoinByExpandAvx512(text, size, at, from, out);
+    } else if (path == JoinPath::kAvx2 || (path == JoinPath::kBest && ProcessorHasAvx2())) {
       JoinByRunsAvx2(text, size, at, from, out);
     } else {
       JoinByRunsSse2(text, size, at, from, out);

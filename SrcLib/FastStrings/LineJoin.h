@@ -40,7 +40,7 @@ void JoinLinesInPlace(char* buffer, size_t length, size_t joinedLength);
 
 // The ways the forward join can go: the best this processor has, or one
 // named, for the tests that hold each against the others.
-enum class JoinPath { kBest, kPortable, kSse2, kAvx2 };
+enum class JoinPath { kBest, kPortable, kSse2, kAvx2, kAvx512 };
 
 // Whether this build on this processor has `path`.
 bool JoinPathAvailable(JoinPath path);

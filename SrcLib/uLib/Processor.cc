@@ -11,6 +11,7 @@ struct Features {
   bool ssse3 = false;
   bool avx2 = false;
   bool avx512 = false;
+  bool avx512Vbmi2 = false;
 };
 
 #if QUILLO_ASK_CPUID
@@ -44,6 +45,7 @@ Features AskProcessor() {
     // The opmask registers and both halves of the 512-bit state (bits 5-7).
     const bool avx512Saved = (SavedRegisterState() & 0xE0) == 0xE0;
     features.avx512 = features.avx2 && avx512Saved && (b & bit_AVX512F) && (b & bit_AVX512BW) && (b & bit_AVX512VL);
+    features.avx512Vbmi2 = features.avx512 && (c & bit_AVX512VBMI2);
   }
 #endif
   return features;
@@ -61,3 +63,5 @@ bool ProcessorHasSsse3() { return Processor().ssse3; }
 bool ProcessorHasAvx2() { return Processor().avx2; }
 
 bool ProcessorHasAvx512() { return Processor().avx512; }
+
+bool ProcessorHasAvx512Vbmi2() { return Processor().avx512Vbmi2; }

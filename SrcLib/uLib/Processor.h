@@ -12,3 +12,6 @@ bool ProcessorHasAvx2();
 // AVX2 as above and AVX-512 F, BW and VL, on an operating system that saves
 // the mask registers and all of the 512-bit registers.
 bool ProcessorHasAvx512();
+
+// AVX-512 as above, with VBMI2's byte expansion.
+bool ProcessorHasAvx512Vbmi2();
