@@ -64,7 +64,6 @@ inline Chunk Or(Chunk a, Chunk b) { return _mm512_or_si512(a, b); }
 inline Chunk Xor(Chunk a, Chunk b) { return _mm512_xor_si512(a, b); }
 inline ChunkTest And(ChunkTest a, ChunkTest b) { return {a.lanes & b.lanes}; }
 inline ChunkTest Or(ChunkTest a, ChunkTest b) { return {a.lanes | b.lanes}; }
-inline ChunkTest Xor(ChunkTest a, ChunkTest b) { return {a.lanes ^ b.lanes}; }
 // A chunk and a test, of which only the lanes' top bits count: one
 // instruction each. (Adding 0x80 flips the top bit and no other.)
 inline Chunk And(ChunkTest t, Chunk v) { return _mm512_maskz_mov_epi8(t.lanes, v); }
