@@ -10,10 +10,15 @@ also gives each binary's median throughput. The geometric mean of the
 medians closes the table.
 
     bench/inprocess.py --new NEW_BENCH --old OLD_BENCH --corpora DIR [--filter REGEX] [--rounds 5]
-                       [--min-time 0.2]
+                       [--min-time 0.2] [--pair NEW_PREFIX=OLD_PREFIX ...]
 
 DIR is a folder of corpora.py's files (QUILLO_BENCH_CORPORA); both binaries
-read the same files.
+read the same files. Without --pair a benchmark is set beside the one of the
+same name; with it, each new benchmark whose name begins with NEW_PREFIX
+beside the old one whose name begins with OLD_PREFIX instead, the rest alike
+(a tier that an older build names otherwise: --pair
+BM_EncodeCorpusAvx2/=BM_EncodeCorpus/ where the old build's best tier was
+AVX2).
 """
 import argparse
 import json
@@ -50,25 +55,38 @@ def main():
     parser.add_argument("--filter", default="BM_EncodeCorpus(Sse2)?/")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--min-time", default="0.2")
+    parser.add_argument("--pair", action="append", default=[], metavar="NEW_PREFIX=OLD_PREFIX")
     args = parser.parse_args()
-    names = sorted(set(listed(args.new, args.corpora, args.filter)) & set(listed(args.old, args.corpora, args.filter)))
+    new_names = listed(args.new, args.corpora, args.filter)
+    old_names = set(listed(args.old, args.corpora, "." if args.pair else args.filter))
+    pairs = []  # (new name, old name)
+    for spec in args.pair:
+        new_prefix, old_prefix = spec.split("=", 1)
+        pairs += [(n, old_prefix + n[len(new_prefix):]) for n in new_names
+                  if n.startswith(new_prefix) and old_prefix + n[len(new_prefix):] in old_names]
+    if not args.pair:
+        pairs = [(n, n) for n in new_names if n in old_names]
+    pairs.sort()
+    names = {"new": sorted({n for n, _ in pairs}), "old": sorted({o for _, o in pairs})}
     per_round = []
     for r in range(args.rounds):
         order = [("new", args.new), ("old", args.old)]
         if r % 2:
             order.reverse()
-        results = {label: run(binary, names, args.corpora, args.min_time) for label, binary in order}
+        results = {label: run(binary, names[label], args.corpora, args.min_time) for label, binary in order}
         per_round.append(results)
     print("| benchmark | new GB/s | old GB/s | new / old time (lowest-highest round) |")
     print("|---|---|---|---|")
     medians = []
-    for name in names:
-        ratios = sorted(r["new"][name][0] / r["old"][name][0] for r in per_round)
+    for name, old_name in pairs:
+        ratios = sorted(r["new"][name][0] / r["old"][old_name][0] for r in per_round)
         new_rate = statistics.median(r["new"][name][1] for r in per_round) / 1e9
-        old_rate = statistics.median(r["old"][name][1] for r in per_round) / 1e9
+        old_rate = statistics.median(r["old"][old_name][1] for r in per_round) / 1e9
         median = statistics.median(ratios)
         medians.append(median)
-        print(f"| {name} | {new_rate:.2f} | {old_rate:.2f} | {median:.3f} ({ratios[0]:.3f}-{ratios[-1]:.3f}) |")
+        label = name if name == old_name else f"{name} (old: {old_name})"
+        print(f"| {label} | {new_rate:.2f} | {old_rate:.2f} | {median:.3f} ({ratios[0]:.3f}-{ratios[-1]:.3f}) |")
+    names = [n for n, _ in pairs]
     geomean = math.exp(sum(map(math.log, medians)) / len(medians))
     print(f"\n{len(names)} benchmarks, {args.rounds} rounds: geometric mean of new / old {geomean:.3f}, "
           f"largest {max(medians):.3f} ({names[medians.index(max(medians))]})")
