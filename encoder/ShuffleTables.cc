@@ -1,5 +1,9 @@
 #include "encoder/ShuffleTables.h"
 
+#include "encoder/VectorScan.h"
+
+// Only the x86 paths read the tables: other builds carry none of them.
+#if QUILLO_SCAN_X86
 namespace shuffle_tables {
 namespace {
 
@@ -16,3 +20,4 @@ constexpr ChunkSplats MakeChunkSplats() {
 alignas(64) constexpr ChunkSplats chunk_splats = MakeChunkSplats();
 
 }  // namespace shuffle_tables
+#endif
