@@ -60,8 +60,8 @@ def main():
     new_names = listed(args.new, args.corpora, args.filter)
     old_names = set(listed(args.old, args.corpora, "." if args.pair else args.filter))
     pairs = []  # (new name, old name)
-    for spec in args.pair:
-        new_prefix, old_prefix = spec.split("=", 1)
+    for pairing in args.pair:
+        new_prefix, old_prefix = pairing.split("=", 1)
         pairs += [(n, old_prefix + n[len(new_prefix):]) for n in new_names
                   if n.startswith(new_prefix) and old_prefix + n[len(new_prefix):] in old_names]
     if not args.pair:
