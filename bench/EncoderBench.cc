@@ -151,7 +151,7 @@ std::vector<CorpusTier> CorpusTiers() {
                                      [text, hex, path](benchmark::State& state) {
                                        TimeEncoding(state, *text, hex, [path](std::string_view t, bool h,
                                                                               OutputSink& sink) {
-                                         EncodeTextBy(path, t, h, true, sink, false, Charset::kUtf8);
+                                         EncodeTextBy(path, t, h, true, sink, Charset::kUtf8);
                                        });
                                      })
             ->Unit(benchmark::kMillisecond);

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "SrcLib/FastStrings/LineJoin.h"
-#include "encoder/Escapes.h"
+#include "encoder/Scanner.h"
 #include "encoder/Utf8.h"
 
 namespace {
@@ -61,39 +61,39 @@ struct EscapeList {
   }
 };
 
-// Walks `text` as the portable scan does, prefix by prefix, and adds each
-// accepted escape with its extent; output positions count raw bytes.
-void WalkEscapes(std::string_view text, Charset charset, EscapeList& list) {
-  CloserCache cache = MakeCloserCache(text);
-  const auto* t = reinterpret_cast<const unsigned char*>(text.data());
-  // A prefix counts only when at least two characters follow it.
-  const size_t prefixEnd = text.size() >= 4 ? text.size() - 3 : 0;
-  size_t out = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    int32_t codePoint;
-    size_t next;
-    if (at < prefixEnd && MayStartPrefix(t[at]) && ReadEscape(cache, at, &codePoint, &next)) {
-      // A four-character escape cut short by the end of the text ends there,
-      // though its reader counts all four characters.
-      next = std::min(next, text.size());
-      char utf8[6];
-      const size_t length = Utf8Bytes(codePoint, utf8);
-      list.Add({at, next, out, out + length, static_cast<uint32_t>(codePoint)});
-      out += length;
-      at = next;
-      continue;
-    }
-    // Read as UTF-8, a well-formed sequence takes as many bytes as it has.
-    const size_t kept = charset == Charset::kUtf8 && t[at] >= 0x80 ? WellFormedLength(t, at, text.size()) : 0;
-    if (kept > 0) {
-      out += kept;
-      at += kept;
-      continue;
-    }
-    out += t[at] < 0x80 ? 1 : 2;
-    ++at;
-  }
+// The accepted escapes of `text`, told by the portable scan as it encodes
+// the text raw into a scratch buffer whose drains count the output bytes.
+struct MapEvents : EscapeEvents {
+  EscapeList* list = nullptr;
+  OutputSink* sink = nullptr;
+  size_t drained = 0;  // output bytes before sink->begin
+};
+
+void AddEscape(EscapeEvents& events, size_t end, uint32_t codePoint) {
+  auto& map = static_cast<MapEvents&>(events);
+  const size_t out = map.drained + static_cast<size_t>(map.sink->pos - map.sink->begin);
+  char utf8[6];
+  const size_t length = Utf8Bytes(static_cast<int32_t>(codePoint), utf8);
+  map.list->Add({map.begin, end, out, out + length, codePoint});
+}
+
+void MapText(std::string_view text, Charset charset, EscapeList& list) {
+  char scratch[4096];
+  MapEvents events;
+  events.accepted = &AddEscape;
+  events.list = &list;
+  OutputSink sink{scratch, scratch, scratch + sizeof scratch,
+                  [](OutputSink& s) {
+                    static_cast<MapEvents*>(s.context)->drained += static_cast<size_t>(s.pos - s.begin);
+                    s.pos = s.begin;
+                  },
+                  &events};
+  events.sink = &sink;
+  EscapeReader escape;
+  ScanPortable({text.data(), text.size(), charset}, 0, escape, false, true, sink, &events);
+  // A four-character escape cut short by the end of the text ends there.
+  EndEscape(escape);
+  if (escape.stage == EscapeReader::kAccepted) AddEscape(events, text.size(), escape.value);
   list.Finish();
 }
 
@@ -132,7 +132,7 @@ size_t MapEscapes(std::string_view text, bool fileLines, bool joinSurrogates, qu
                   size_t capacity, Charset charset) {
   EscapeList list{escapes, capacity, joinSurrogates};
   if (!fileLines) {
-    WalkEscapes(text, charset, list);
+    MapText(text, charset, list);
     return list.count;
   }
   // The loaded text, joined in a buffer of its own (allocated without
@@ -144,7 +144,7 @@ size_t MapEscapes(std::string_view text, bool fileLines, bool joinSurrogates, qu
   std::memcpy(buffer.get(), kept.data(), kept.size());
   JoinLinesInPlace(buffer.get(), kept.size(), joinedLength);
   const std::string_view joined(buffer.get(), joinedLength);
-  WalkEscapes(joined, charset, list);
+  MapText(joined, charset, list);
   PlaceInFileBytes(text, joined, escapes, list.count < capacity ? list.count : capacity);
   return list.count;
 }

@@ -60,7 +60,7 @@ inline bool IsHexPrefix(uint32_t twoBytes) {
 
 // The plain form at p ("\\u", "\\x" or "U+" and four hex digits; eight bytes
 // readable): its code point, or 0 when it is not one with a value of at least
-// 1. Exactly what ReadEscape accepts there, with the same value.
+// 1. Exactly what the escape reader accepts there, with the same value.
 inline uint32_t PlainEscapeValue(const unsigned char* p) {
   const uint64_t w = Load64(p);
   const bool isPrefix = IsHexPrefix(static_cast<uint32_t>(w & 0xFFFF));

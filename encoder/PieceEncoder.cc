@@ -24,37 +24,6 @@ constexpr std::array<bool, 256> MakeInnerBytes() {
 }
 constexpr std::array<bool, 256> kInnerBytes = MakeInnerBytes();
 
-// The bytes [at, size) of the piece byte by byte: ordinary bytes written, a
-// prefix's first byte opening a pending escape, an open one fed.
-void ScanBytes(PieceEncoder& encoder, const unsigned char* bytes, size_t at, size_t size) {
-  OutputSink& sink = *encoder.sink;
-  while (at < size) {
-    if (encoder.pending.stage != PendingEscape::kNone) {
-      at = ContinueEscape(encoder.pending, bytes, at, size, encoder.hexOutput, sink);
-      continue;
-    }
-    if (encoder.acceptEscapes && OpensEscape(bytes[at])) {
-      OpenEscape(encoder.pending, bytes[at++]);
-      continue;
-    }
-    // A run of ordinary bytes, at most a step's worth.
-    const size_t end = std::min(size, at + 15);
-    size_t stop = at + 1;
-    while (stop < end && !(encoder.acceptEscapes && OpensEscape(bytes[stop]))) ++stop;
-    scan_steps::ReserveStep(sink);
-    sink.pos = WriteOrdinaryBytes(bytes + at, stop - at, encoder.hexOutput, sink.pos);
-    at = stop;
-  }
-}
-
-// Feeds the escape left open by the last piece, from `at`; returns where the
-// scan goes on in this one (its size while the escape is still open).
-size_t FinishPending(PieceEncoder& encoder, std::string_view piece, size_t at) {
-  if (encoder.pending.stage == PendingEscape::kNone) return at;
-  return ContinueEscape(encoder.pending, reinterpret_cast<const unsigned char*>(piece.data()), at, piece.size(),
-                        encoder.hexOutput, *encoder.sink);
-}
-
 // Writes the held bytes: a whole sequence as it stands, or the bytes of one
 // that turned out ill-formed (a lead byte and continuation bytes, none of
 // them part of any sequence) as ISO-8859-1 characters.
@@ -90,9 +59,9 @@ size_t FinishHeld(PieceEncoder& encoder, std::string_view piece) {
 }
 
 // Where the scan of piece[from, size) stops when the piece may end inside a
-// well-formed sequence: before its first bytes, which are held for the next
-// piece to finish. Text read as ISO-8859-1 never waits.
-size_t HoldUnfinished(PieceEncoder& encoder, std::string_view piece, size_t from) {
+// well-formed sequence: before its first bytes, which wait for the next
+// piece to finish them. Text read as ISO-8859-1 never waits.
+size_t UnfinishedStart(const PieceEncoder& encoder, std::string_view piece, size_t from) {
   const size_t size = piece.size();
   if (encoder.charset != Charset::kUtf8) return size;
   const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
@@ -107,7 +76,6 @@ size_t HoldUnfinished(PieceEncoder& encoder, std::string_view piece, size_t from
   const Utf8Lead lead = kUtf8Leads[bytes[start]];
   if (lead.length <= continuations + 1) return size;  // finished, or no lead byte at all
   if (continuations > 0 && (bytes[start + 1] < lead.low || bytes[start + 1] > lead.high)) return size;
-  for (size_t i = start; i < size; ++i) encoder.held[encoder.heldCount++] = bytes[i];
   return start;
 }
 
@@ -123,7 +91,7 @@ size_t SafeEnd(std::string_view piece, size_t from) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
   size_t at = piece.size();
   while (at > from && kInnerBytes[bytes[at - 1]]) --at;
-  if (at > from && OpensEscape(bytes[at - 1])) return at - 1;
+  if (at > from && MayStartPrefix(bytes[at - 1])) return at - 1;
   return piece.size();
 }
 
@@ -134,7 +102,7 @@ bool StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool h
   encoder.charset = charset;
   encoder.heldCount = 0;
   encoder.path = path;
-  encoder.pending = PendingEscape{};
+  encoder.escape = EscapeReader{};
   if (joinSurrogates) {
     encoder.joiner = StartPairJoiner(out, hexOutput);
     if (!encoder.joiner) return false;
@@ -154,31 +122,43 @@ bool StartPieces(PieceEncoder& encoder, OutputSink& out, bool hexOutput, bool ac
 }
 
 void EncodeNextPiece(PieceEncoder& encoder, std::string_view piece) {
-  const size_t at = FinishPending(encoder, piece, FinishHeld(encoder, piece));
-  if (at == piece.size()) return;
-  // An escape still open at the end of the piece is fed byte by byte from
-  // its first byte (all of whose bytes are ASCII); otherwise the piece may
-  // end inside a sequence.
-  const size_t safe = encoder.acceptEscapes ? SafeEnd(piece, at) : piece.size();
-  const size_t end = safe == piece.size() ? HoldUnfinished(encoder, piece, at) : safe;
-  // More text follows the stretch: a four-character escape cut short by its
-  // end is not accepted, as it would be at the end of the text.
-  if (end > at) {
-    EncodeTextBy(encoder.path, piece.substr(at, end - at), encoder.hexOutput, encoder.acceptEscapes, *encoder.sink,
-                 true, encoder.charset);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+  const size_t size = piece.size();
+  EscapeReader& escape = encoder.escape;
+  size_t at = FinishHeld(encoder, piece);
+  while (at < size) {
+    if (EscapeOpen(escape)) {
+      at = FeedEscape(escape, bytes, at, size);
+      if (!EscapeOpen(escape)) WriteDecidedEscape(escape, encoder.hexOutput, *encoder.sink);
+      continue;
+    }
+    // The scan takes the piece up to an escape that the next pieces could
+    // still complete, which the reader then takes byte by byte (all its
+    // bytes are ASCII); it stops before a sequence that the piece's end may
+    // have cut short.
+    const size_t safe = encoder.acceptEscapes ? SafeEnd(piece, at) : size;
+    if (safe == at) {
+      OpenEscape(escape, bytes[at++]);
+      continue;
+    }
+    const size_t end = safe == size ? UnfinishedStart(encoder, piece, at) : safe;
+    if (end == at) {
+      while (at < size) encoder.held[encoder.heldCount++] = bytes[at++];
+      return;
+    }
+    ScanStretch(encoder.path, {piece.data() + at, end - at, encoder.charset}, escape, encoder.hexOutput,
+                encoder.acceptEscapes, *encoder.sink);
+    at = end;
   }
-  ScanBytes(encoder, reinterpret_cast<const unsigned char*>(piece.data()), safe, piece.size());
 }
 
 void EncodeLastPiece(PieceEncoder& encoder, std::string_view piece) {
-  const size_t at = FinishPending(encoder, piece, FinishHeld(encoder, piece));
+  EncodeNextPiece(encoder, piece);
   if (encoder.heldCount > 0) {
     WriteHeld(encoder, false);  // the end of the text cut the sequence short
-  } else if (encoder.pending.stage != PendingEscape::kNone) {
-    EndEscape(encoder.pending, encoder.hexOutput, *encoder.sink);
-  } else if (at < piece.size()) {
-    EncodeTextBy(encoder.path, piece.substr(at), encoder.hexOutput, encoder.acceptEscapes, *encoder.sink, false,
-                 encoder.charset);
+  } else if (EscapeOpen(encoder.escape)) {
+    EndEscape(encoder.escape);
+    WriteDecidedEscape(encoder.escape, encoder.hexOutput, *encoder.sink);
   }
   if (encoder.joiner) PassOnJoined(*encoder.joiner, true);
 }

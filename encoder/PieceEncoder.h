@@ -6,9 +6,9 @@
 //
 // Most of each piece goes through the scanner's fastest path. Only where an
 // escape may still be open at a piece's end (a prefix with nothing after it
-// but bytes an escape can hold) does the scan go byte by byte, through a
-// PendingEscape, into the next piece; and with the text read as UTF-8, the
-// first bytes of a sequence cut short by a piece's end wait for the next.
+// but bytes an escape can hold) does the escape reader take it byte by byte
+// into the next piece; and with the text read as UTF-8, the first bytes of a
+// sequence cut short by a piece's end wait for the next.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@
 
 #include "SrcLib/FastStrings/LineJoin.h"
 #include "encoder/OutputSink.h"
-#include "encoder/PendingEscape.h"
+#include "encoder/EscapeReader.h"
 #include "encoder/Scanner.h"
 #include "encoder/SurrogatePairs.h"
 
@@ -28,7 +28,7 @@ struct PieceEncoder {
   bool acceptEscapes = true;
   Charset charset = Charset::kLatin1;
   ScanPath path = ScanPath::kPortable;
-  PendingEscape pending;
+  EscapeReader escape;  // an escape that the last piece left open
   // With kUtf8: the first bytes of a well-formed sequence that the piece's
   // end cut short, decided by the next piece's first bytes.
   unsigned char held[4] = {};

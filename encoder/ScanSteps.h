@@ -1,11 +1,12 @@
 // The steps that every path of the scan shares: room in the sink, writing a
-// code point, and the one step that decides any escape.
+// code point, and the one step that decides any escape by the escape reader.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "encoder/EscapeReader.h"
 #include "encoder/Escapes.h"
 #include "encoder/OrdinaryBytes.h"
 #include "encoder/OutputSink.h"
@@ -96,22 +97,32 @@ inline void WriteCodePoint(uint32_t v, bool hexOutput, OutputSink& sink) {
   sink.pos = WriteCodePointAt(v, hexOutput, sink.pos);
 }
 
-// Writes the escape at `at` if it is accepted, or else its first character
-// (a rejected escape consumes only that), at `out`, which it moves on;
-// returns where the scan goes on.
-inline size_t WriteEscapeOrByteAt(CloserCache& cache, size_t at, bool hexOutput, char*& out) {
-  int32_t codePoint;
-  size_t next;
-  if (ReadEscape(cache, at, &codePoint, &next)) {
-    out = WriteCodePointAt(static_cast<uint32_t>(codePoint), hexOutput, out);
+// Writes the escape at `at` if it is accepted, or else its first character,
+// at `out`, which it moves on; returns where the scan goes on. A rejected
+// escape consumes only that character: the bytes it read after it can begin
+// no escape, so they are ordinary text that the caller writes by its own
+// faster means (a rejected "&#" with a million blanks need not fit in `out`).
+// Returns `at`, having written nothing, for a four-character escape that the
+// text's end cuts short, which only what follows the text can decide (the
+// end of the text accepts it, a line end or the next piece may not). Any
+// other escape that the end leaves open is rejected: whatever follows a
+// stretch of the scan rejects it (ScanStretch).
+inline size_t WriteEscapeOrByteAt(const ScanText& src, size_t at, bool hexOutput, char*& out) {
+  const auto* t = reinterpret_cast<const unsigned char*>(src.text);
+  EscapeReader escape;
+  OpenEscape(escape, t[at]);
+  const size_t next = FeedEscape(escape, t, at + 1, src.size);
+  if (escape.stage == EscapeReader::kAccepted) {
+    out = WriteCodePointAt(escape.value, hexOutput, out);
     return next;
   }
-  out = WriteOrdinaryBytes(reinterpret_cast<const unsigned char*>(cache.text) + at, 1, hexOutput, out);
+  if (escape.stage == EscapeReader::kPlain && escape.digitCount >= 2) return at;
+  out = WriteOrdinaryBytes(t + at, 1, hexOutput, out);
   return at + 1;
 }
 
-inline size_t WriteEscapeOrByte(CloserCache& cache, size_t at, bool hexOutput, OutputSink& sink) {
-  return WriteEscapeOrByteAt(cache, at, hexOutput, sink.pos);
+inline size_t WriteEscapeOrByte(const ScanText& src, size_t at, bool hexOutput, OutputSink& sink) {
+  return WriteEscapeOrByteAt(src, at, hexOutput, sink.pos);
 }
 
 }  // namespace scan_steps

@@ -10,28 +10,8 @@
 
 namespace {
 
-// The portable path, from `at` to the end of the text. A prefix can begin
-// only before `prefixEnd`.
-void EncodeScalarFrom(CloserCache& cache, size_t at, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
-  const auto* t = reinterpret_cast<const unsigned char*>(cache.text);
-  const size_t size = cache.size;
-  while (at < size) {
-    scan_steps::ReserveStep(sink);
-    if (at < prefixEnd && MayStartPrefix(t[at])) {
-      at = scan_steps::WriteEscapeOrByte(cache, at, hexOutput, sink);
-      continue;
-    }
-    // A run of ordinary bytes, at most a step's worth.
-    const size_t end = std::min(size, at + 15);
-    size_t stop = at + 1;
-    while (stop < end && !(stop < prefixEnd && MayStartPrefix(t[stop]))) ++stop;
-    sink.pos = WriteOrdinaryText(t, size, at, stop - at, cache.charset, hexOutput, sink.pos);
-    at = stop;
-  }
-}
-
-// Where a prefix can no longer begin: it counts only when at least two
-// characters follow it.
+// Where a vector path's blocks must end: it reads three bytes past them.
+// (With escapes passed unchanged, the portable path does it all.)
 size_t PrefixEnd(std::string_view text, bool acceptEscapes) {
   return acceptEscapes && text.size() >= 4 ? text.size() - 3 : 0;
 }
@@ -72,25 +52,60 @@ bool ScanPathAvailable(ScanPath path) {
   return false;
 }
 
-void EncodeTextBy([[maybe_unused]] ScanPath path, std::string_view text, bool hexOutput, bool acceptEscapes,
-                  OutputSink& sink, bool lineEndAfter, Charset charset) {
-  CloserCache cache = MakeCloserCache(text, lineEndAfter, charset);
-  const size_t prefixEnd = PrefixEnd(text, acceptEscapes);
-  size_t at = 0;
-#if QUILLO_SCAN_X86
-  if (path == ScanPath::kAvx512) at = EncodeVectorAvx512(cache, prefixEnd, hexOutput, sink);
-  if (path == ScanPath::kAvx2) at = EncodeVectorAvx2(cache, prefixEnd, hexOutput, sink);
-  if (path == ScanPath::kSse2) at = EncodeVectorSse2(cache, prefixEnd, hexOutput, sink);
-#endif
-#if QUILLO_SCAN_NEON
-  if (path == ScanPath::kNeon) at = EncodeVectorNeon(cache, prefixEnd, hexOutput, sink);
-#endif
-#if QUILLO_SCAN_WASM
-  if (path == ScanPath::kWasmSimd) at = EncodeVectorWasm(cache, prefixEnd, hexOutput, sink);
-#endif
-  EncodeScalarFrom(cache, at, prefixEnd, hexOutput, sink);
+void ScanPortable(const ScanText& src, size_t at, EscapeReader& escape, bool hexOutput, bool acceptEscapes,
+                  OutputSink& sink, EscapeEvents* events) {
+  const auto* t = reinterpret_cast<const unsigned char*>(src.text);
+  const size_t size = src.size;
+  while (at < size) {
+    if (EscapeOpen(escape)) {
+      const size_t next = FeedEscape(escape, t, at, size);
+      if (events && escape.stage == EscapeReader::kAccepted) events->accepted(*events, next, escape.value);
+      if (!EscapeOpen(escape)) WriteDecidedEscape(escape, hexOutput, sink);
+      at = next;
+      continue;
+    }
+    if (acceptEscapes && MayStartPrefix(t[at])) {
+      if (events) events->begin = at;
+      OpenEscape(escape, t[at++]);
+      continue;
+    }
+    // A run of ordinary bytes, at most a step's worth.
+    const size_t end = std::min(size, at + 15);
+    size_t stop = at + 1;
+    while (stop < end && !(acceptEscapes && MayStartPrefix(t[stop]))) ++stop;
+    scan_steps::ReserveStep(sink);
+    sink.pos = WriteOrdinaryText(t, size, at, stop - at, src.charset, hexOutput, sink.pos);
+    at = stop;
+  }
 }
 
+void ScanStretch([[maybe_unused]] ScanPath path, const ScanText& src, EscapeReader& escape, bool hexOutput,
+                 bool acceptEscapes, OutputSink& sink) {
+  size_t at = 0;
+  if (!EscapeOpen(escape)) {
+    [[maybe_unused]] const size_t prefixEnd = PrefixEnd({src.text, src.size}, acceptEscapes);
+#if QUILLO_SCAN_X86
+    if (path == ScanPath::kAvx512) at = EncodeVectorAvx512(src, prefixEnd, hexOutput, sink);
+    if (path == ScanPath::kAvx2) at = EncodeVectorAvx2(src, prefixEnd, hexOutput, sink);
+    if (path == ScanPath::kSse2) at = EncodeVectorSse2(src, prefixEnd, hexOutput, sink);
+#endif
+#if QUILLO_SCAN_NEON
+    if (path == ScanPath::kNeon) at = EncodeVectorNeon(src, prefixEnd, hexOutput, sink);
+#endif
+#if QUILLO_SCAN_WASM
+    if (path == ScanPath::kWasmSimd) at = EncodeVectorWasm(src, prefixEnd, hexOutput, sink);
+#endif
+  }
+  ScanPortable(src, at, escape, hexOutput, acceptEscapes, sink);
+}
+
+void EncodeTextBy(ScanPath path, std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink,
+                  Charset charset) {
+  EscapeReader escape;
+  ScanStretch(path, {text.data(), text.size(), charset}, escape, hexOutput, acceptEscapes, sink);
+  EndEscape(escape);
+  if (escape.stage != EscapeReader::kNone) WriteDecidedEscape(escape, hexOutput, sink);
+}
 void EncodeText(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
   EncodeTextBy(BestScanPath(), text, hexOutput, acceptEscapes, sink);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "encoder/EscapeReader.h"
 #include "encoder/Escapes.h"
 #include "encoder/OutputSink.h"
 
@@ -32,11 +33,32 @@ ScanPath BestScanPath();
 // Whether this build on this processor can run `path`.
 bool ScanPathAvailable(ScanPath path);
 
-// EncodeText by `path`, which must be available. With `lineEndAfter`, more
-// of the text being encoded follows `text` (a line end, the next piece): the
-// same bytes but at the very end, where a plain-form escape cut short by the
-// end of `text` is not accepted. `charset` says how the bytes from 0x80 that
-// are not part of an escape are read; with kUtf8, `text` must not end inside
-// a well-formed sequence that more text could still complete.
+// EncodeText by `path`, which must be available. `charset` says how the
+// bytes from 0x80 that are not part of an escape are read.
 void EncodeTextBy(ScanPath path, std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink,
-                  bool lineEndAfter = false, Charset charset = Charset::kLatin1);
+                  Charset charset = Charset::kLatin1);
+
+// Told of each escape that the portable scan accepts, before its code point
+// is written: what maps the escapes of a text. `begin` is where the last
+// escape opened, kept by the scan.
+struct EscapeEvents {
+  void (*accepted)(EscapeEvents& events, size_t end, uint32_t codePoint);
+  size_t begin = 0;
+};
+
+// Scans one stretch of a text by `path` into `sink`, going on from the
+// escape that `escape` holds open (if any) and leaving in it the escape that
+// the stretch's end leaves open, for what follows to decide. With kUtf8,
+// `src` must not end inside a well-formed sequence that more text could
+// still complete. The vector paths decide escapes by the stretch alone
+// (all but a four-character one cut short by its end, which they leave to
+// the portable path), so what follows the stretch must reject any other
+// escape that its end leaves open: an opener, a byte from 0x80, or the end
+// of the text.
+void ScanStretch(ScanPath path, const ScanText& src, EscapeReader& escape, bool hexOutput, bool acceptEscapes,
+                 OutputSink& sink);
+
+// The portable path alone, from `at` on, telling `events` (when given) of the
+// escapes it accepts.
+void ScanPortable(const ScanText& src, size_t at, EscapeReader& escape, bool hexOutput, bool acceptEscapes,
+                  OutputSink& sink, EscapeEvents* events = nullptr);

@@ -73,9 +73,9 @@ inline uint64_t ChunkBits(const Chunk (&comparisons)[kChunksPerWindow]) {
 }  // namespace avx2
 }  // namespace
 
-size_t EncodeVectorAvx2(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
-  return hexOutput ? avx2::EncodeVector<true>(cache, prefixEnd, sink)
-                   : avx2::EncodeVector<false>(cache, prefixEnd, sink);
+size_t EncodeVectorAvx2(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
+  return hexOutput ? avx2::EncodeVector<true>(src, prefixEnd, sink)
+                   : avx2::EncodeVector<false>(src, prefixEnd, sink);
 }
 
 #if defined(__clang__)

@@ -77,9 +77,9 @@ inline uint64_t ChunkBits(const ChunkTest (&tests)[kChunksPerWindow]) { return t
 }  // namespace avx512
 }  // namespace
 
-size_t EncodeVectorAvx512(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
-  return hexOutput ? avx512::EncodeVector<true>(cache, prefixEnd, sink)
-                   : avx512::EncodeVector<false>(cache, prefixEnd, sink);
+size_t EncodeVectorAvx512(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
+  return hexOutput ? avx512::EncodeVector<true>(src, prefixEnd, sink)
+                   : avx512::EncodeVector<false>(src, prefixEnd, sink);
 }
 
 #if defined(__clang__)

@@ -21,8 +21,8 @@ namespace neon {
 }  // namespace neon
 }  // namespace
 
-size_t EncodeVectorNeon(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
-  return hexOutput ? neon::EncodeVector<true>(cache, prefixEnd, sink)
-                   : neon::EncodeVector<false>(cache, prefixEnd, sink);
+size_t EncodeVectorNeon(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
+  return hexOutput ? neon::EncodeVector<true>(src, prefixEnd, sink)
+                   : neon::EncodeVector<false>(src, prefixEnd, sink);
 }
 #endif

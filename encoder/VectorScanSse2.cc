@@ -20,8 +20,8 @@ namespace sse2 {
 }  // namespace sse2
 }  // namespace
 
-size_t EncodeVectorSse2(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
-  return hexOutput ? sse2::EncodeVector<true>(cache, prefixEnd, sink)
-                   : sse2::EncodeVector<false>(cache, prefixEnd, sink);
+size_t EncodeVectorSse2(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
+  return hexOutput ? sse2::EncodeVector<true>(src, prefixEnd, sink)
+                   : sse2::EncodeVector<false>(src, prefixEnd, sink);
 }
 #endif

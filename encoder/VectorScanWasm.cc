@@ -21,8 +21,8 @@ namespace wasm {
 }  // namespace wasm
 }  // namespace
 
-size_t EncodeVectorWasm(CloserCache& cache, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
-  return hexOutput ? wasm::EncodeVector<true>(cache, prefixEnd, sink)
-                   : wasm::EncodeVector<false>(cache, prefixEnd, sink);
+size_t EncodeVectorWasm(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
+  return hexOutput ? wasm::EncodeVector<true>(src, prefixEnd, sink)
+                   : wasm::EncodeVector<false>(src, prefixEnd, sink);
 }
 #endif

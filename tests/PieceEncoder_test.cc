@@ -201,6 +201,35 @@ TEST(PieceEncoder, ShortTextsCutAtEveryPlace) {
   }
 }
 
+TEST(PieceEncoder, ALineAndItsLineEndAsPiecesGiveTheLinedText) {
+  // A file's line is one piece and its CR LF the next: a plain-form escape
+  // cut short by the line's end is not accepted (the line end spoils it),
+  // and every other escape is decided as in the whole text, whatever the path.
+  const std::string_view ends[] = {"\\u41", "\\u414", "\\u4142", "\\x7", "\\x7A", "\\x7AB", "U+4", "U+41",
+                                   "U+414", "U+", "\\u", "\\", "&#65", "&#x41", "\\u{41", "\\u{41}", "&#65;",
+                                   "\\u00E9\\u41", "\\U+41", "a\\u41", "&#  ", "\\u{000"};
+  TestRandom next(3);
+  for (ScanPath path : AvailableScanPaths()) {
+    for (std::string_view end : ends) {
+      for (size_t lead = 0; lead < 70; lead += 1 + lead / 8) {
+        std::string line;
+        for (size_t i = 0; i < lead; ++i) line += "ab\\u00E9 \xE9&#66;"[next() % 13];
+        line += end;
+        for (bool hex : {false, true}) {
+          Collector out(4096);
+          PieceEncoder encoder;
+          StartPiecesBy(encoder, path, out.sink, hex, true, false);
+          EncodeNextPiece(encoder, line);
+          EncodeNextPiece(encoder, "\r\n");
+          EncodeLastPiece(encoder);
+          ASSERT_EQ(ToHex(out.Take()), ToHex(oracle::EncodeInput(line + "\r\n", hex, true)))
+              << static_cast<int>(path) << " " << ToHex(line) << " hex " << hex;
+        }
+      }
+    }
+  }
+}
+
 // A piece ends safely wherever no escape can still be open: most text is
 // encoded to its last byte at once, and only an open prefix and what may
 // follow it are kept for the next piece.

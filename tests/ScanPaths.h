@@ -28,37 +28,22 @@ inline std::string Encode(std::string_view text, bool hex = false, size_t buffer
   return collector.bytes;
 }
 
-// Each path of the encoder alone, as an encoder for Encode(); with
-// kLineEndAfter, the text taken as a line whose line end follows elsewhere.
-template <ScanPath kPath, bool kLineEndAfter = false>
+// Each path of the encoder alone, as an encoder for Encode().
+template <ScanPath kPath>
 void EncodeBy(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
-  EncodeTextBy(kPath, text, hexOutput, acceptEscapes, sink, kLineEndAfter);
+  EncodeTextBy(kPath, text, hexOutput, acceptEscapes, sink);
 }
 struct NamedEncoder {
   const char* name;
   decltype(&EncodeText) encode;
 };
 
-// Every path that this build on this processor has, after the encoder as the
-// program calls it.
-template <bool kLineEndAfter>
-std::vector<NamedEncoder> AvailablePaths(NamedEncoder whole) {
-  std::vector<NamedEncoder> encoders = {whole, {"portable", &EncodeBy<ScanPath::kPortable, kLineEndAfter>}};
-  if (ScanPathAvailable(ScanPath::kSse2)) encoders.push_back({"SSE2", &EncodeBy<ScanPath::kSse2, kLineEndAfter>});
-  if (ScanPathAvailable(ScanPath::kAvx2)) encoders.push_back({"AVX2", &EncodeBy<ScanPath::kAvx2, kLineEndAfter>});
-  if (ScanPathAvailable(ScanPath::kAvx512)) {
-    encoders.push_back({"AVX-512", &EncodeBy<ScanPath::kAvx512, kLineEndAfter>});
-  }
-  if (ScanPathAvailable(ScanPath::kNeon)) encoders.push_back({"NEON", &EncodeBy<ScanPath::kNeon, kLineEndAfter>});
+// EncodeText, then every path that this build on this processor has.
+inline std::vector<NamedEncoder> AvailableEncoders() {
+  std::vector<NamedEncoder> encoders = {{"EncodeText", &EncodeText}, {"portable", &EncodeBy<ScanPath::kPortable>}};
+  if (ScanPathAvailable(ScanPath::kSse2)) encoders.push_back({"SSE2", &EncodeBy<ScanPath::kSse2>});
+  if (ScanPathAvailable(ScanPath::kAvx2)) encoders.push_back({"AVX2", &EncodeBy<ScanPath::kAvx2>});
+  if (ScanPathAvailable(ScanPath::kAvx512)) encoders.push_back({"AVX-512", &EncodeBy<ScanPath::kAvx512>});
+  if (ScanPathAvailable(ScanPath::kNeon)) encoders.push_back({"NEON", &EncodeBy<ScanPath::kNeon>});
   return encoders;
-}
-
-// EncodeText and every path, and the same as line encoders: the best path and
-// each path alone, with a line end following the text elsewhere.
-inline std::vector<NamedEncoder> AvailableEncoders() { return AvailablePaths<false>({"EncodeText", &EncodeText}); }
-inline std::vector<NamedEncoder> AvailableLineEncoders() {
-  return AvailablePaths<true>({"best path, as a line", [](std::string_view text, bool hex, bool accept,
-                                                          OutputSink& sink) {
-                                 EncodeTextBy(BestScanPath(), text, hex, accept, sink, true);
-                               }});
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "encoder/Utf8.h"
 #include "tests/ScanPaths.h"
 #include "tests/TestBytes.h"
 
@@ -486,36 +487,14 @@ TEST(Scanner, WithoutAcceptingEscapesOnlyBytesAreConverted) {
   EXPECT_EQ(std::string(sink.begin, sink.pos), "\\u0041\xC3\xA9");
 }
 
-struct DecimalCase {
-  const char* text;
-  int32_t value;
-};
-
-TEST(Scanner, ALineEncodedApartGivesWhatItGivesBeforeItsLineEnd) {
-  // A line encoded on its own, its CR LF written after it, must give the
-  // bytes of the line followed by CR LF: a plain-form escape cut short by the
-  // line's end is not accepted (the line end spoils it), whatever the path.
-  const std::string_view ends[] = {"\\u41", "\\u414", "\\u4142", "\\x7", "\\x7A", "\\x7AB", "U+4", "U+41",
-                                   "U+414", "U+", "\\u", "\\", "&#65", "&#x41", "\\u{41", "\\u{41}", "&#65;",
-                                   "\\u00E9\\u41", "\\U+41", "a\\u41"};
-  TestRandom next(3);
-  for (const NamedEncoder& encoder : AvailableLineEncoders()) {
-    for (std::string_view end : ends) {
-      for (size_t lead = 0; lead < 70; lead += 1 + lead / 8) {
-        std::string line;
-        for (size_t i = 0; i < lead; ++i) line += "ab\\u00E9 \xE9&#66;"[next() % 13];
-        line += end;
-        for (bool hex : {false, true}) {
-          const std::string whole = Encode(line + "\r\n", hex, 4096, &EncodeTextScalar);
-          const std::string apart = Encode(line, hex, 4096, encoder.encode) + (hex ? "0D 0A " : "\r\n");
-          ASSERT_EQ(ToHex(apart), ToHex(whole)) << encoder.name << " " << ToHex(line) << " hex " << hex;
-        }
-      }
-    }
-  }
-}
-
-TEST(Scanner, DecimalReferenceValue) {
+// The body of a decimal reference, "&#" body ";", read by the escape reader
+// on every path: accepted with its value when that is at least 1 (a "-"
+// negates in 32 bits), else passed on as it stands.
+TEST(Scanner, DecimalReferenceBodies) {
+  struct DecimalCase {
+    const char* text;
+    int32_t value;
+  };
   const DecimalCase cases[] = {
       {"65", 65},         {"  65", 65},       {"+65", 65},        {"-65", -65},
       {"0065", 65},       {"$41", 65},        {"x41", 65},        {"X41", 65},
@@ -528,7 +507,21 @@ TEST(Scanner, DecimalReferenceValue) {
       {"$", 0},           {"0x", 0},          {"$ 41", 0},        {"\t65", 0},
       {"0", 0},           {"00000000000000000001", 1},
   };
-  for (const DecimalCase& c : cases) EXPECT_EQ(DecimalReferenceValue(c.text), c.value) << c.text;
+  for (const NamedEncoder& encoder : AvailableEncoders()) {
+    for (const DecimalCase& c : cases) {
+      // Long enough before and after that the vector paths decide it.
+      const std::string filler(40, '.');
+      const std::string escape = "&#" + std::string(c.text) + ";";
+      std::string expected = escape;
+      if (c.value >= 1) {
+        char utf8[6];
+        expected.assign(utf8, Utf8Bytes(c.value, utf8));
+      }
+      EXPECT_EQ(ToHex(Encode(filler + escape + filler, false, 4096, encoder.encode)),
+                ToHex(filler + expected + filler))
+          << encoder.name << " " << c.text;
+    }
+  }
 }
 
 }  // namespace

@@ -314,7 +314,6 @@ TEST(DecimalRule, ReferenceAndProductGiveTheSameNumberAndBody) {
   for (const Row& row : rows) {
     EXPECT_EQ(oracle::DecimalRule(row.text), row.n) << '"' << row.text << '"';
     EXPECT_EQ(oracle::DecimalBody(row.text), row.body) << '"' << row.text << '"';
-    EXPECT_EQ(DecimalReferenceValue(row.text), row.n) << '"' << row.text << '"';
   }
 }
 

@@ -1,4 +1,4 @@
-#include "encoder/PendingEscape.h"
+#include "encoder/EscapeReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,33 +40,19 @@ void WriteRun(char c, uint64_t count, bool hexOutput, OutputSink& sink) {
   }
 }
 
-// A rejected escape: what it read comes out as ordinary bytes, in the order
-// it was written, and the escape is closed.
-void GiveBack(PendingEscape& escape, bool hexOutput, OutputSink& sink) {
-  WriteAscii(escape.opener, escape.openerLength, hexOutput, sink);
-  WriteRun(' ', escape.blanks, hexOutput, sink);
-  if (escape.sign) WriteAscii(&escape.sign, 1, hexOutput, sink);
-  WriteAscii(escape.mark, escape.markLength, hexOutput, sink);
-  WriteRun('0', escape.zeros, hexOutput, sink);
-  WriteAscii(escape.digits, escape.digitCount, hexOutput, sink);
-  escape = PendingEscape{};
-}
-
-// An escape whose value `v` is a code point when it is at least 1: written as
-// one (true), or else given back. Either way the escape is closed.
-bool Decide(PendingEscape& escape, int32_t v, bool hexOutput, OutputSink& sink) {
+// Decides the escape: accepted with the code point `v` when it is at least
+// 1, else rejected.
+void Decide(EscapeReader& escape, int32_t v) {
   if (v < 1) {
-    GiveBack(escape, hexOutput, sink);
-    return false;
+    escape.stage = EscapeReader::kRejected;
+    return;
   }
-  scan_steps::ReserveStep(sink);
-  scan_steps::WriteCodePoint(static_cast<uint32_t>(v), hexOutput, sink);
-  escape = PendingEscape{};
-  return true;
+  escape.value = static_cast<uint32_t>(v);
+  escape.stage = EscapeReader::kAccepted;
 }
 
 // The value of the plain form's characters, all hex digits.
-int32_t PlainValue(const PendingEscape& escape) { return HexToInt({escape.digits, escape.digitCount}); }
+int32_t PlainValue(const EscapeReader& escape) { return HexToInt({escape.digits, escape.digitCount}); }
 
 // The end of a run of `c` from `at`.
 size_t RunEnd(const unsigned char* bytes, size_t at, size_t size, unsigned char c) {
@@ -76,15 +62,14 @@ size_t RunEnd(const unsigned char* bytes, size_t at, size_t size, unsigned char 
 
 }  // namespace
 
-void OpenEscape(PendingEscape& escape, unsigned char c) {
-  escape = PendingEscape{};
-  escape.stage = PendingEscape::kFirst;
+void OpenEscape(EscapeReader& escape, unsigned char c) {
+  escape = EscapeReader{};
+  escape.stage = EscapeReader::kFirst;
   escape.opener[0] = static_cast<char>(c);
   escape.openerLength = 1;
 }
 
-size_t ContinueEscape(PendingEscape& e, const unsigned char* bytes, size_t at, size_t size, bool hexOutput,
-                      OutputSink& sink) {
+size_t FeedEscape(EscapeReader& e, const unsigned char* bytes, size_t at, size_t size) {
   // Each stage either takes the byte at `at` (and moves on), moves to another
   // stage that reads the same byte, or decides the escape and returns. A byte
   // that rejects the escape is not taken: the scan reads it afresh, and it may
@@ -92,63 +77,66 @@ size_t ContinueEscape(PendingEscape& e, const unsigned char* bytes, size_t at, s
   while (at < size) {
     const unsigned char c = bytes[at];
     switch (e.stage) {
-      case PendingEscape::kNone:
+      case EscapeReader::kNone:
+      case EscapeReader::kAccepted:
+      case EscapeReader::kRejected:
         return at;
-      case PendingEscape::kFirst: {
+      case EscapeReader::kFirst: {
         const char first = e.opener[0];
         if ((first == '\\' && (c == 'u' || c == 'x')) || (first == 'U' && c == '+') || (first == '&' && c == '#')) {
           e.opener[e.openerLength++] = static_cast<char>(c);
-          e.stage = PendingEscape::kPrefix;
+          e.stage = EscapeReader::kPrefix;
           ++at;
           break;
         }
-        GiveBack(e, hexOutput, sink);
+        e.stage = EscapeReader::kRejected;
         return at;
       }
-      case PendingEscape::kPrefix:
+      case EscapeReader::kPrefix:
         if (e.opener[0] == '&') {
           e.closer = ';';
           if (c == 'x' || c == 'X') {
             e.opener[e.openerLength++] = static_cast<char>(c);
-            e.stage = PendingEscape::kHex;
+            e.stage = EscapeReader::kHex;
             ++at;
           } else {
-            e.stage = PendingEscape::kDecimalStart;  // c is the number's first byte
+            e.stage = EscapeReader::kDecimalStart;  // c is the number's first byte
           }
         } else if (c == '{' || c == '[') {
           e.opener[e.openerLength++] = static_cast<char>(c);
           e.closer = c == '{' ? '}' : ']';
-          e.stage = PendingEscape::kHex;
+          e.stage = EscapeReader::kHex;
           ++at;
         } else {
-          e.stage = PendingEscape::kPlain;  // c is the first of its four characters
+          e.stage = EscapeReader::kPlain;  // c is the first of its four characters
         }
         break;
-      case PendingEscape::kPlain:
+      case EscapeReader::kPlain:
         if (HexDigitValue(c) < 0) {
-          GiveBack(e, hexOutput, sink);
+          e.stage = EscapeReader::kRejected;
           return at;
         }
         e.digits[e.digitCount++] = static_cast<char>(c);
         ++at;
         if (e.digitCount == 4) {
-          Decide(e, PlainValue(e), hexOutput, sink);
+          Decide(e, PlainValue(e));
           return at;
         }
         break;
-      case PendingEscape::kHex: {
+      case EscapeReader::kHex: {
         if (c == static_cast<unsigned char>(e.closer)) {
           // At least one digit; a radix mark's sign applies to the 32 bits.
           if (e.digitCount == 0 && e.zeros == 0) {
-            GiveBack(e, hexOutput, sink);
+            e.stage = EscapeReader::kRejected;
             return at;
           }
           const uint32_t bits = e.sign == '-' ? 0u - e.value : e.value;
-          return Decide(e, static_cast<int32_t>(bits), hexOutput, sink) ? at + 1 : at;
+          Decide(e, static_cast<int32_t>(bits));
+          return e.stage == EscapeReader::kAccepted ? at + 1 : at;
         }
         const int digit = HexDigitValue(c);
         if (digit < 0) {
-          GiveBack(e, hexOutput, sink);
+          e.stage = EscapeReader::kRejected;
           return at;
         }
         if (digit == 0 && e.digitCount == 0) {
@@ -158,7 +146,7 @@ size_t ContinueEscape(PendingEscape& e, const unsigned char* bytes, size_t at, s
           break;
         }
         if (e.digitCount == 8) {  // a ninth significant digit: 32 bits cannot hold it
-          GiveBack(e, hexOutput, sink);
+          e.stage = EscapeReader::kRejected;
           return at;
         }
         e.digits[e.digitCount++] = static_cast<char>(c);
@@ -166,7 +154,7 @@ size_t ContinueEscape(PendingEscape& e, const unsigned char* bytes, size_t at, s
         ++at;
         break;
       }
-      case PendingEscape::kDecimalStart:
+      case EscapeReader::kDecimalStart:
         if (c == ' ') {
           const size_t end = RunEnd(bytes, at, size, ' ');
           e.blanks += end - at;
@@ -175,49 +163,50 @@ size_t ContinueEscape(PendingEscape& e, const unsigned char* bytes, size_t at, s
         }
         if (c == '+' || c == '-') {
           e.sign = static_cast<char>(c);
-          e.stage = PendingEscape::kDecimalSigned;
+          e.stage = EscapeReader::kDecimalSigned;
           ++at;
           break;
         }
         [[fallthrough]];
-      case PendingEscape::kDecimalSigned:
+      case EscapeReader::kDecimalSigned:
         if (c == '$' || c == 'x' || c == 'X') {
           e.mark[e.markLength++] = static_cast<char>(c);
-          e.stage = PendingEscape::kHex;
+          e.stage = EscapeReader::kHex;
           ++at;
         } else if (c == '0') {
           e.zeros = 1;
-          e.stage = PendingEscape::kDecimalZero;
+          e.stage = EscapeReader::kDecimalZero;
           ++at;
         } else if (c >= '1' && c <= '9') {
-          e.stage = PendingEscape::kDecimalDigits;
+          e.stage = EscapeReader::kDecimalDigits;
         } else {
           // Nothing that a number may begin with: ";" of an empty one, a
           // blank after the sign, a second sign, any other byte.
-          GiveBack(e, hexOutput, sink);
+          e.stage = EscapeReader::kRejected;
           return at;
         }
         break;
-      case PendingEscape::kDecimalZero:
+      case EscapeReader::kDecimalZero:
         if (c == 'x' || c == 'X') {
           e.zeros = 0;
           e.mark[0] = '0';
           e.mark[1] = static_cast<char>(c);
           e.markLength = 2;
-          e.stage = PendingEscape::kHex;
+          e.stage = EscapeReader::kHex;
           ++at;
         } else {
-          e.stage = PendingEscape::kDecimalDigits;  // the "0" was a leading zero
+          e.stage = EscapeReader::kDecimalDigits;  // the "0" was a leading zero
         }
         break;
-      case PendingEscape::kDecimalDigits: {
+      case EscapeReader::kDecimalDigits: {
         if (c == ';') {
           const uint32_t limit = e.sign == '-' ? 2147483648u : 2147483647u;
           const uint32_t bits = e.value > limit ? 0 : e.sign == '-' ? 0u - e.value : e.value;
-          return Decide(e, static_cast<int32_t>(bits), hexOutput, sink) ? at + 1 : at;
+          Decide(e, static_cast<int32_t>(bits));
+          return e.stage == EscapeReader::kAccepted ? at + 1 : at;
         }
         if (c < '0' || c > '9' || (e.digitCount > 0 && e.value > 214748364u)) {
-          GiveBack(e, hexOutput, sink);
+          e.stage = EscapeReader::kRejected;
           return at;
         }
         if (c == '0' && e.digitCount == 0) {
@@ -236,12 +225,28 @@ size_t ContinueEscape(PendingEscape& e, const unsigned char* bytes, size_t at, s
   return size;
 }
 
-void EndEscape(PendingEscape& escape, bool hexOutput, OutputSink& sink) {
+void EndEscape(EscapeReader& escape) {
+  if (!EscapeOpen(escape)) return;
   // At the end of the text the four-character form takes the two or three
   // characters that remain; one is too few to make a prefix count at all.
-  if (escape.stage == PendingEscape::kPlain && escape.digitCount >= 2) {
-    Decide(escape, PlainValue(escape), hexOutput, sink);
-    return;
+  if (escape.stage == EscapeReader::kPlain && escape.digitCount >= 2) {
+    Decide(escape, PlainValue(escape));
+  } else {
+    escape.stage = EscapeReader::kRejected;
   }
-  GiveBack(escape, hexOutput, sink);
+}
+
+void WriteDecidedEscape(EscapeReader& escape, bool hexOutput, OutputSink& sink) {
+  if (escape.stage == EscapeReader::kAccepted) {
+    scan_steps::ReserveStep(sink);
+    scan_steps::WriteCodePoint(escape.value, hexOutput, sink);
+  } else {
+    WriteAscii(escape.opener, escape.openerLength, hexOutput, sink);
+    WriteRun(' ', escape.blanks, hexOutput, sink);
+    if (escape.sign) WriteAscii(&escape.sign, 1, hexOutput, sink);
+    WriteAscii(escape.mark, escape.markLength, hexOutput, sink);
+    WriteRun('0', escape.zeros, hexOutput, sink);
+    WriteAscii(escape.digits, escape.digitCount, hexOutput, sink);
+  }
+  escape = EscapeReader{};
 }
