@@ -181,7 +181,7 @@ void ParseCommandLine() {
     } else if (!argument.empty() && argument[0] == '@') {
       LoadedInput = LoadInputFile(argument.substr(1));
       InputText = LoadedInput.View();
-      InputTextRawLines = LoadedInput.rawLines;
+      InputTextRawLines = true;
       InputTextReads = LoadedInput.reads;
     } else {
       InputText = Dequote(argument);

@@ -11,17 +11,15 @@
 
 namespace {
 
-// Room for the largest text: a file at the limit whose every byte is a lone
-// line end doubles; one byte more than the limit is read to notice a file
-// that is too large. Memory that is not touched costs nothing.
-constexpr size_t kTextCapacity = 2 * kMaxInputFileSize + 2;
+// Room for the largest file and one byte more, read to notice a file that is
+// too large. Memory that is not touched costs nothing.
+constexpr size_t kTextCapacity = kMaxInputFileSize + 1;
 
 // Texts from this size on (or of a length not known in advance) are read into
 // large pages.
 constexpr int64_t kLargeText = 1 << 20;
 
-// The most bytes asked of one read: small enough to stay in the cache until
-// they are measured.
+// The most bytes asked of one read.
 constexpr size_t kReadPiece = 128 * 1024;
 
 [[noreturn]] void FailTooLarge(const std::string& name) { Fail("Filesize to large? (" + name + ")"); }
@@ -54,30 +52,25 @@ char* Writable(const LoadedText& text) { return const_cast<char*>(text.bytes.get
 
 // Reads the file to its end, so that pipes and files that grew since the size
 // test are read as they are, but never more than one byte past the limit.
-// `length`, measured after the open, only chooses the kind of memory.
+// `length`, measured after the open, only chooses the kind of memory. The
+// bytes are kept as they are: the encoder cuts them at the NUL and joins
+// their lines a window at a time, as for a mapped file.
 LoadedText ReadText(PlatformFile file, const std::string& name, int64_t length) {
   LoadedText text = ReserveText(file, length < 0 || length >= kLargeText);
   char* buffer = Writable(text);
-  // Read in pieces, each measured while it is still in the cache: one pass
-  // over the text in memory instead of two.
   const size_t limit = kMaxInputFileSize + 1;
-  TextMeasure measure;
   for (;;) {
     size_t count = 0;
-    char* piece = buffer + text.size;
-    if (const int error = PlatformRead(file, piece, std::min(kReadPiece, limit - text.size), &count)) {
+    if (const int error = PlatformRead(file, buffer + text.size, std::min(kReadPiece, limit - text.size), &count)) {
       PlatformClose(file);
       FailUnreadable(kFailureRead, "Cannot read", name, error);
     }
-    measure.Add({piece, count});
     text.size += count;
     if (count == 0 || text.size == limit) break;
   }
   PlatformClose(file);
   if (text.size > kMaxInputFileSize) FailTooLarge(name);
-
-  JoinLinesInPlace(buffer, measure.Length(), measure.JoinedLength());
-  text.size = measure.JoinedLength();
+  if (text.size > 0 && buffer[0] == '\0') text.size = 0;
   return text;
 }
 
@@ -94,7 +87,6 @@ LoadedText MappedText(PlatformFile file, const char* mapped, size_t length) {
   LoadedText text;
   text.bytes = std::unique_ptr<const char, TextRelease>(mapped, TextRelease{length, true});
   text.size = mapped[0] == '\0' ? 0 : length;
-  text.rawLines = true;
   text.reads = &kMappedFileReads;
   return text;
 }

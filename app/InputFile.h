@@ -19,14 +19,12 @@ struct TextRelease {
 
 struct MappedReads;
 
-// A loaded text in memory of its own, or a mapped file's own bytes.
+// A file's bytes as they are, in memory of our own or mapped, to be cut at
+// the first NUL and their lines joined as they are encoded (LinePieces);
+// empty when nothing comes before the NUL.
 struct LoadedText {
   std::unique_ptr<const char, TextRelease> bytes;
   size_t size = 0;
-  // `bytes` are the file's as they are, to be cut at the first NUL and their
-  // lines joined as they are encoded (LinePieces); empty when nothing comes
-  // before the NUL.
-  bool rawLines = false;
   // How the encoder best reads `bytes` (a mapped file's); null to read them
   // where they lie.
   const MappedReads* reads = nullptr;
@@ -39,9 +37,7 @@ struct LoadedText {
 void CheckInputFileName(const std::string& name);
 
 // Checks `name` (not empty, an existing file that is not a folder, at most
-// kMaxInputFileSize bytes), reads the file and returns its text cut at the
-// first NUL, with its lines joined by CR LF (a mapped file: its own bytes,
-// joined as they are encoded). A failed check ends the run with
-// an error report (Fail); a file that cannot be opened or read ends it as an
-// unforeseen failure.
+// kMaxInputFileSize bytes) and reads the file, mapped where the platform
+// can. A failed check ends the run with an error report (Fail); a file that
+// cannot be opened or read ends it as an unforeseen failure.
 LoadedText LoadInputFile(const std::string& name);

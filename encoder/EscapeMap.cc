@@ -138,12 +138,10 @@ size_t MapEscapes(std::string_view text, bool fileLines, bool joinSurrogates, qu
   // The loaded text, joined in a buffer of its own (allocated without
   // throwing, so that running out of memory is an answer on every build).
   const std::string_view kept = text.substr(0, LengthBeforeNul(text));
-  const size_t joinedLength = JoinedLength(kept);
-  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[joinedLength + 1]);
+  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[2 * kept.size() + 2 + 16]);
   if (!buffer) return kMapWithoutMemory;
-  std::memcpy(buffer.get(), kept.data(), kept.size());
-  JoinLinesInPlace(buffer.get(), kept.size(), joinedLength);
-  const std::string_view joined(buffer.get(), joinedLength);
+  const char* joinedEnd = JoinLinesForward(kept.data(), kept.size(), buffer.get());
+  const std::string_view joined(buffer.get(), static_cast<size_t>(joinedEnd - buffer.get()));
   MapText(joined, charset, list);
   PlaceInFileBytes(text, joined, escapes, list.count < capacity ? list.count : capacity);
   return list.count;

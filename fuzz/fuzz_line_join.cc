@@ -67,34 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ExpectValue("LengthBeforeNul", fileBytes, static_cast<int64_t>(length),
                     static_cast<int64_t>(LengthBeforeNul(fileBytes)));
   const std::string_view text = fileBytes.substr(0, length);
-  const size_t joinedLength = JoinedLength(text);
-  fuzz::ExpectValue("JoinedLength", fileBytes, static_cast<int64_t>(expected.size()),
-                    static_cast<int64_t>(joinedLength));
-
-  // Measured in pieces, as the loader reads them: cut where the text's own
-  // first byte says, and in thirds.
-  TextMeasure measure;
-  const size_t cut = size == 0 ? 0 : data[0] % size;
-  const size_t cuts[] = {std::min(cut, size / 3), std::max(cut, size / 3), 2 * size / 3, size};
-  size_t from = 0;
-  for (size_t to : cuts) {
-    to = std::max(to, from);
-    measure.Add(fileBytes.substr(from, to - from));
-    from = to;
-  }
-  fuzz::ExpectValue("TextMeasure::Length", fileBytes, static_cast<int64_t>(length),
-                    static_cast<int64_t>(measure.Length()));
-  fuzz::ExpectValue("TextMeasure::JoinedLength", fileBytes, static_cast<int64_t>(expected.size()),
-                    static_cast<int64_t>(measure.JoinedLength()));
-
-  // In place, in a buffer of exactly the joined length, as the loader does it.
-  if (joinedLength >= length) {
-    const std::unique_ptr<char[]> buffer(new char[joinedLength == 0 ? 1 : joinedLength]);
-    if (length > 0) std::memcpy(buffer.get(), text.data(), length);
-    JoinLinesInPlace(buffer.get(), length, joinedLength);
-    fuzz::Expect("JoinLinesInPlace", fileBytes, expected, std::string_view(buffer.get(), joinedLength));
-  }
-
   // Front to back into a buffer of its own, by every way this processor has.
   {
     const std::unique_ptr<char[]> buffer(new char[2 * length + 18]);

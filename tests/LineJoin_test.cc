@@ -72,20 +72,19 @@ std::string JoinedByLines(std::string_view raw) {
   return expected;
 }
 
-TEST(LineJoin, InPlaceMatchesAFreshCopyOnLongMixedText) {
-  // Runs of every length between line ends of every kind, so that the
-  // backward fill meets each case at many offsets.
+TEST(LineJoin, JoinedLinesMatchAFreshCopyOnLongMixedText) {
+  // Runs of every length between line ends of every kind, so that the join
+  // meets each case at many offsets.
   std::string raw;
   const char* ends[] = {"\n", "\r", "\r\n", "\n\r", "\r\r\n", ""};
   for (int i = 0; i < 3000; ++i) raw += std::string(i % 37, 'a' + i % 26) + ends[i % 6];
   const std::string expected = JoinedByLines(raw);
-  EXPECT_EQ(JoinedLength(raw), expected.size());
   EXPECT_EQ(JoinLines(raw), expected);
 }
 
 TEST(LineJoin, RandomLineEndsAtEveryOffset) {
   // Short texts dense with line ends, so that every way a CR LF can fall on
-  // the edges of the fill's blocks occurs, in place and front to back.
+  // the edges of the join's blocks occurs, by every way the join can go.
   TestRandom next(99);
   for (int round = 0; round < 20000; ++round) {
     // Every fourth text longer and with line ends far apart (runs longer
@@ -111,34 +110,6 @@ TEST(LineJoin, RandomLineEndsAtEveryOffset) {
       ++lone;
     }
     ASSERT_EQ(FirstLoneLineEndOrNul(withNul.data(), withNul.size()), lone) << ToHex(withNul);
-  }
-}
-
-TEST(LineJoin, MeasureOfPiecesMatchesTheWholeText) {
-  // Long enough for the wide count's groups of blocks, a NUL before, in and
-  // after them, and pieces cut anywhere, between a CR and its LF too.
-  TestRandom next(7);
-  const size_t nulAt[] = {std::string::npos, 0, 5, 100, 8159, 8160, 8191, 8192, 16321, 19999};
-  for (size_t nul : nulAt) {
-    for (int round = 0; round < 40; ++round) {
-      std::string raw(20000, 'a');
-      for (char& c : raw) c = "ab\r\n\r\n"[next() % (round % 2 ? 6 : 3)];
-      if (nul != std::string::npos) raw[nul] = '\0';
-      if (round % 4 == 0 && nul != 0) raw[nul == std::string::npos ? 19999 : nul - 1] = '\r';
-      size_t cuts[] = {next() % raw.size(), next() % raw.size(), round == 0 ? 0 : raw.size()};
-      std::sort(std::begin(cuts), std::end(cuts));
-      TextMeasure measure;
-      size_t from = 0;
-      for (size_t cut : cuts) {
-        measure.Add(std::string_view(raw).substr(from, cut - from));
-        from = cut;
-      }
-      measure.Add(std::string_view(raw).substr(from));
-      const std::string_view text = std::string_view(raw).substr(0, LengthBeforeNul(raw));
-      ASSERT_EQ(measure.Length(), text.size()) << nul << " " << round;
-      ASSERT_EQ(measure.JoinedLength(), JoinedByLines(text).size()) << nul << " " << round;
-      ASSERT_EQ(JoinedLength(text), JoinedByLines(text).size()) << nul << " " << round;
-    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "SrcLib/FastStrings/LineJoin.h"
 #include "app/InputFile.h"
 #include "platform/Platform.h"
 
@@ -347,7 +348,7 @@ TEST_F(PosixPlatform, FileOpenForWritingElsewhereIsReadAsItIs) {
   const LoadedText text = LoadInputFile(path);
   Stop(writer);
   EXPECT_EQ(error, 0);
-  EXPECT_EQ(text.View(), "data\r\n");
+  EXPECT_EQ(JoinLines(text.View()), "data\r\n");
   EXPECT_FALSE(text.bytes.get_deleter().mapped);
 }
 
@@ -371,12 +372,12 @@ TEST_F(PosixPlatform, InputFileIsReadNotMappedAndKeepsItsTextWhenCutShort) {
 
     const LoadedText text = LoadInputFile(path);
     EXPECT_FALSE(text.bytes.get_deleter().mapped) << content.size() << " bytes";
-    EXPECT_EQ(text.View(), expected) << content.size() << " bytes";
+    EXPECT_EQ(JoinLines(text.View()), expected) << content.size() << " bytes";
     // No lease keeps a writer waiting, and cutting the file short no longer
     // touches the text.
     EXPECT_TRUE(WriterGetsIn(path));
     ASSERT_EQ(truncate(path.c_str(), 0), 0);
-    EXPECT_EQ(text.View(), expected) << content.size() << " bytes, after the file was cut short";
+    EXPECT_EQ(JoinLines(text.View()), expected) << content.size() << " bytes, after the file was cut short";
   }
 }
 #endif  // QUILLO_HAVE_READ_LEASES

@@ -26,109 +26,6 @@ inline bool IsLoneLineEnd(const char* text, size_t at, size_t size) {
 inline __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i Equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
 
-// Sums the byte counters of `counts` (each below 256) into one number.
-inline size_t SumBytes(__m128i counts) {
-  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-  return static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
-}
-#endif
-
-#if QUILLO_VECTOR_JOIN
-// The counting of JoinedLength, 32 positions at a time, for processors with
-// AVX2: CRs + LFs - 2 * (CR LF pairs) of the blocks from `i` while one byte
-// past them can be read; moves `i` past them. Stops before a group of blocks
-// that holds a NUL, so that a text can be measured up to its first NUL in the
-// same pass.
-__attribute__((target("avx2"))) size_t CountLineEndsWide(const char* t, size_t size, size_t& i) {
-  size_t lone = 0;
-  while (i + 33 <= size) {
-    __m256i ends = _mm256_setzero_si256(), pairs = _mm256_setzero_si256(), nul = _mm256_setzero_si256();
-    size_t at = i;
-    for (int round = 0; round < 255 && at + 33 <= size; ++round, at += 32) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + at));
-      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + at + 1));
-      const __m256i cr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
-      ends = _mm256_sub_epi8(ends, _mm256_or_si256(cr, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
-      pairs = _mm256_sub_epi8(pairs, _mm256_and_si256(cr, _mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n'))));
-      nul = _mm256_or_si256(nul, _mm256_cmpeq_epi8(v, _mm256_setzero_si256()));
-    }
-    if (!_mm256_testz_si256(nul, nul)) break;
-    const __m256i sums = _mm256_sub_epi64(_mm256_sad_epu8(ends, _mm256_setzero_si256()),
-                                          _mm256_slli_epi64(_mm256_sad_epu8(pairs, _mm256_setzero_si256()), 1));
-    alignas(32) int64_t part[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(part), sums);
-    lone += static_cast<size_t>(part[0] + part[1] + part[2] + part[3]);
-    i = at;
-  }
-  return lone;
-}
-
-// Shuffles that expand eight bytes with their lone line ends marked in an
-// 8-bit mask m (bit i for byte i) into 8 + popcount(m) bytes, placed at the
-// top of sixteen: every other byte is taken as it is (index 8 + i of the
-// source block), each lone line end takes two slots that become CR LF.
-struct ExpandTables {
-  unsigned char shuffle[256][16];
-  unsigned char keep[256][16];     // 0xFF where the shuffled byte stays
-  unsigned char lineEnd[256][16];  // CR LF in the two slots of each lone line end
-  unsigned char grown[256];        // popcount(m)
-};
-
-constexpr ExpandTables MakeExpandTables() {
-  ExpandTables tables{};
-  for (int m = 0; m < 256; ++m) {
-    int slot = 16;
-    for (int i = 7; i >= 0; --i) {
-      if (m & (1 << i)) {
-        tables.lineEnd[m][--slot] = '\n';
-        tables.shuffle[m][slot] = 0x80;  // a zero byte
-        tables.lineEnd[m][--slot] = '\r';
-        tables.shuffle[m][slot] = 0x80;
-        ++tables.grown[m];
-      } else {
-        tables.shuffle[m][--slot] = static_cast<unsigned char>(8 + i);
-        tables.keep[m][slot] = 0xFF;
-      }
-    }
-    while (slot > 0) tables.shuffle[m][--slot] = 0x80;
-  }
-  return tables;
-}
-constexpr ExpandTables kExpand = MakeExpandTables();
-
-inline __m128i LoadTable(const unsigned char* row) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row)); }
-
-// The bulk of the backward fill, called at its start (nothing above `from`
-// yet), eight source bytes a round and without a branch: lines of random
-// lengths would mispredict one. Each round stores sixteen bytes that end
-// where its eight go; the bytes it lays below land where lower lines go,
-// never on source bytes not yet read, as long as the text has grown by
-// sixteen or more. Moves `from` and `to` down as far as it went.
-__attribute__((target("ssse3"))) void ExpandByShuffle(char* buffer, size_t& from, size_t& to) {
-  unsigned nextIsLf = 0;  // whether the byte above the current eight is an LF
-  while (from >= 16 && to - from >= 16) {
-    const __m128i v = Load(buffer + from - 16);
-    const unsigned cr = static_cast<unsigned>(_mm_movemask_epi8(Equal(v, '\r')));
-    const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(Equal(v, '\n')));
-    // A CR is lone unless an LF follows; an LF unless a CR comes before.
-    const unsigned lone = (cr & ~((lf >> 1) | (nextIsLf << 15))) | (lf & ~(cr << 1));
-    const unsigned m = (lone >> 8) & 0xFF;
-    __m128i out = _mm_shuffle_epi8(v, LoadTable(kExpand.shuffle[m]));
-    out = _mm_or_si128(_mm_and_si128(out, LoadTable(kExpand.keep[m])), LoadTable(kExpand.lineEnd[m]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + to - 16), out);
-    nextIsLf = (lf >> 8) & 1;
-    from -= 8;
-    to -= 8 + kExpand.grown[m];
-  }
-  // A CR LF split between the last round and the rest: the LF is in place, so
-  // its CR goes on its own (the rest would take it for a lone CR).
-  if (nextIsLf && from > 0 && buffer[from - 1] == '\r') buffer[--to] = buffer[--from];
-}
-
-void JoinLinesByShuffle(char* buffer, size_t& from, size_t& to) {
-  if (ProcessorHasSsse3()) ExpandByShuffle(buffer, from, to);
-}
-
 // Lone line ends among the sixteen positions from p: a CR without an LF
 // after it, or an LF without a CR before it. Reads one byte on either side.
 inline __m128i LoneLineEnds(const char* p) {
@@ -202,150 +99,13 @@ bool FindLoneBySse2(const char* text, size_t size, size_t& at) {
 __attribute__((target("avx2"))) bool FindLoneWide(const char* text, size_t size, size_t& at) {
   return FindMarked(text, size, 1, at, Mask64Wide<LoneLineEndsOrNulWide>);
 }
-
-#else
-void JoinLinesByShuffle(char*, size_t&, size_t&) {}
 #endif
-
-// Moves n bytes from `from` to `to`, the source read before anything is
-// written, so the two may overlap. Short moves without a library call.
-inline void MoveBytes(char* to, const char* from, size_t n) {
-  auto move = [&](auto word) {
-    constexpr size_t kSize = sizeof word;
-    decltype(word) head, tail;
-    std::memcpy(&head, from, kSize);
-    std::memcpy(&tail, from + n - kSize, kSize);
-    std::memcpy(to, &head, kSize);
-    std::memcpy(to + n - kSize, &tail, kSize);
-  };
-  if (n >= 16) {
-    std::memmove(to, from, n);
-  } else if (n >= 8) {
-    move(uint64_t{});
-  } else if (n >= 4) {
-    move(uint32_t{});
-  } else if (n >= 2) {
-    move(uint16_t{});
-  } else if (n == 1) {
-    *to = *from;
-  }
-}
-
-// Number of lone CRs and lone LFs in text[from, size) (CR LF is one line end
-// and needs no byte more); a CR at the very end counts as lone.
-size_t CountLoneLineEnds(const char* text, size_t from, size_t size) {
-  size_t lone = 0;
-  for (size_t i = from; i < size; ++i) {
-    if (text[i] == '\r') {
-      if (i + 1 < size && text[i + 1] == '\n') {
-        ++i;
-      } else {
-        ++lone;
-      }
-    } else if (text[i] == '\n') {
-      ++lone;
-    }
-  }
-  return lone;
-}
-
-// Lone CRs and LFs in text[0, size), which holds no NUL; a CR at the end
-// counts as lone.
-size_t CountLone(const char* t, size_t size) {
-  // Counted as CRs + LFs - 2 * (CR LF pairs).
-  size_t i = 0;
-  size_t lone = 0;
-#if QUILLO_VECTOR_JOIN
-  if (ProcessorHasAvx2()) lone += CountLineEndsWide(t, size, i);
-  // Blocks of sixteen positions whose pairs can be seen (one byte past them is
-  // read), counted in byte counters that are summed before they can overflow.
-  while (i + 17 <= size) {
-    __m128i ends = _mm_setzero_si128(), pairs = _mm_setzero_si128();
-    for (int round = 0; round < 255 && i + 17 <= size; ++round, i += 16) {
-      const __m128i v = Load(t + i), next = Load(t + i + 1);
-      const __m128i cr = Equal(v, '\r');
-      ends = _mm_sub_epi8(ends, _mm_or_si128(cr, Equal(v, '\n')));
-      pairs = _mm_sub_epi8(pairs, _mm_and_si128(cr, Equal(next, '\n')));
-    }
-    lone += SumBytes(ends) - 2 * SumBytes(pairs);
-  }
-  // A pair that straddles into the rest was counted as a CR and a pair (-1):
-  // its LF, counted below as lone (+1), evens it out.
-#endif
-  return lone + CountLoneLineEnds(t, i, size);
-}
-
-// Every line end becomes two bytes: a lone CR or LF grows by one, CR LF stays;
-// a last line without a line end gets one.
-size_t JoinedSize(size_t size, size_t lone, char last) { return size + lone + (size > 0 && !IsLineEnd(last) ? 2 : 0); }
 
 }  // namespace
 
 size_t LengthBeforeNul(std::string_view text) {
   const void* nul = std::memchr(text.data(), '\0', text.size());
   return nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
-}
-
-size_t JoinedLength(std::string_view text) {
-  return JoinedSize(text.size(), CountLone(text.data(), text.size()), text.empty() ? 0 : text.back());
-}
-
-void TextMeasure::Add(std::string_view piece) {
-  if (cut_) return;
-  // One pass where the wide count runs: it stops before the blocks that hold
-  // a NUL, and only the rest is searched for it.
-  size_t i = 0;
-  size_t lone = 0;
-#if QUILLO_VECTOR_JOIN
-  if (ProcessorHasAvx2()) lone += CountLineEndsWide(piece.data(), piece.size(), i);
-#endif
-  const size_t before = i + LengthBeforeNul(piece.substr(i));
-  cut_ = before < piece.size();
-  piece = piece.substr(0, before);
-  if (piece.empty()) return;
-  // A pair that straddles `i` was counted as a CR and a pair (-1): its LF,
-  // counted here as lone (+1), evens it out.
-  lone_ += lone + CountLone(piece.data() + i, piece.size() - i);
-  // A CR LF split between two pieces was counted as two lone line ends.
-  if (last_ == '\r' && piece[0] == '\n') lone_ -= 2;
-  last_ = piece.back();
-  length_ += piece.size();
-}
-
-size_t TextMeasure::JoinedLength() const { return JoinedSize(length_, lone_, last_); }
-
-void JoinLinesInPlace(char* buffer, size_t length, size_t joinedLength) {
-  // Filled from the back: every byte moves up by the growth of the text before
-  // it, so nothing is overwritten before it is read. Where the two ends meet,
-  // the rest is already in place.
-  size_t from = length;
-  size_t to = joinedLength;
-  auto putLineEnd = [&] {
-    buffer[--to] = '\n';
-    buffer[--to] = '\r';
-  };
-  if (from > 0 && !IsLineEnd(buffer[from - 1])) putLineEnd();
-  JoinLinesByShuffle(buffer, from, to);
-  while (from > 0 && from != to) {
-    const char last = buffer[from - 1];
-    if (last == '\n') {
-      --from;
-      if (from > 0 && buffer[from - 1] == '\r') --from;  // CR LF is one line end
-      putLineEnd();
-      continue;
-    }
-    if (last == '\r') {
-      --from;
-      putLineEnd();
-      continue;
-    }
-    size_t start = from;
-    while (start > 0 && !IsLineEnd(buffer[start - 1])) --start;
-    const size_t run = from - start;
-    to -= run;
-    MoveBytes(buffer + to, buffer + start, run);
-    from = start;
-  }
 }
 
 size_t FirstLoneLineEndOrNul(const char* text, size_t size) {
@@ -518,10 +278,8 @@ char* JoinLinesForward(const char* text, size_t size, char* out, [[maybe_unused]
 
 std::string JoinLines(std::string_view raw) {
   const std::string_view text = raw.substr(0, LengthBeforeNul(raw));
-  const size_t joined = JoinedLength(text);
-  std::string result(joined, '\0');
-  std::memcpy(result.data(), text.data(), text.size());
-  JoinLinesInPlace(result.data(), text.size(), joined);
+  std::string result(2 * text.size() + 2 + 16, '\0');
+  result.resize(static_cast<size_t>(JoinLinesForward(text.data(), text.size(), result.data()) - result.data()));
   return result;
 }
 

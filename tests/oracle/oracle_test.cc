@@ -460,8 +460,9 @@ TEST(LoadedText, ReferenceAndProductCutAtNulAndJoinLinesWithCrLf) {
   for (const Row& row : rows) {
     EXPECT_EQ(ToHex(oracle::LoadedText(row.file)), ToHex(row.expected)) << ToHex(row.file);
     EXPECT_EQ(ToHex(JoinLines(row.file)), ToHex(row.expected)) << ToHex(row.file);
-    const std::string_view beforeNul(row.file.data(), LengthBeforeNul(row.file));
-    EXPECT_EQ(JoinedLength(beforeNul), row.expected.size()) << ToHex(row.file);
+    EXPECT_EQ(LengthBeforeNul(row.file), row.file.find('\0') == std::string::npos ? row.file.size()
+                                                                                : row.file.find('\0'))
+        << ToHex(row.file);
   }
 }
 
