@@ -1,4 +1,4 @@
-// The encoder alone: EncodeText over an 8 MiB text into a reused 64 KiB buffer
+// The encoder alone: the scan (EncodeTextBy) of an 8 MiB text into a reused 64 KiB buffer
 // whose drain only counts and forgets the bytes, so no I/O is measured.
 // Throughput is in bytes of input per second.
 #include <benchmark/benchmark.h>
@@ -47,7 +47,7 @@ void TimeEncoding(benchmark::State& state, const std::string& text, bool hexOutp
 
 // The encoder as the program calls it, escapes accepted.
 void EncodeAccepting(std::string_view text, bool hexOutput, OutputSink& sink) {
-  EncodeText(text, hexOutput, true, sink);
+  EncodeTextBy(BestScanPath(), text, hexOutput, true, sink);
 }
 
 void BM_Encode(benchmark::State& state, BenchCorpus corpus, bool hexOutput) {
@@ -161,7 +161,7 @@ std::vector<CorpusTier> CorpusTiers() {
       benchmark::RegisterBenchmark(("BM_EncodeCorpusPortable/" + suffix).c_str(),
                                    [text, hex](benchmark::State& state) {
                                      TimeEncoding(state, *text, hex, [](std::string_view t, bool h, OutputSink& sink) {
-                                       EncodeTextScalar(t, h, true, sink);
+                                       EncodeTextBy(ScanPath::kPortable, t, h, true, sink);
                                      });
                                    })
           ->Unit(benchmark::kMillisecond);

@@ -97,7 +97,7 @@ void MapText(std::string_view text, Charset charset, EscapeList& list) {
   list.Finish();
 }
 
-// Moves the text positions of escapes found in JoinLines(raw) to those of the
+// Moves the text positions of escapes found in the loaded text of `raw` to those of the
 // same bytes in `raw`. Every CR of the joined text begins the CR LF of a line
 // end, which stands for a CR LF, a lone CR, a lone LF or nothing (the end) in
 // `raw`; no escape holds a line end, and the escapes come in order, so both

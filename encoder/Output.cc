@@ -49,8 +49,6 @@ void EndOutputStatement() {
   if (OutputIsConsole) FlushOut();
 }
 
-OutputSink& StdoutSink() { return Stdout; }
-
 quillo_output& StdoutOutput() {
   // The bytes the buffer holds now belong to the encoder, which writes them first.
   EncoderOutput.used = static_cast<size_t>(Stdout.pos - Stdout.begin);

@@ -15,7 +15,7 @@ void StartOutput();
 // One output statement.
 void WriteOut(std::string_view bytes);
 
-// Ends an output statement written through StdoutSink(): passes it on at once
+// Ends an output statement of the encoder: passes it on at once
 // when standard output is a console.
 void EndOutputStatement();
 
@@ -25,9 +25,6 @@ void FlushOut();
 // Hands what the buffer holds to the platform and empties it, whatever
 // happens. Returns 0 or the system's error number.
 int WritePendingOutput();
-
-// The sink that fills the standard-output buffer.
-OutputSink& StdoutSink();
 
 // The standard-output buffer, with what it holds, as the encoder's output:
 // each of its writes goes to the platform at once and a refused one ends the

@@ -106,10 +106,3 @@ void EncodeTextBy(ScanPath path, std::string_view text, bool hexOutput, bool acc
   EndEscape(escape);
   if (escape.stage != EscapeReader::kNone) WriteDecidedEscape(escape, hexOutput, sink);
 }
-void EncodeText(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
-  EncodeTextBy(BestScanPath(), text, hexOutput, acceptEscapes, sink);
-}
-
-void EncodeTextScalar(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
-  EncodeTextBy(ScanPath::kPortable, text, hexOutput, acceptEscapes, sink);
-}

@@ -12,16 +12,7 @@
 #include "encoder/Escapes.h"
 #include "encoder/OutputSink.h"
 
-// Encodes `text` into `sink`, every output byte as a hex pair and a blank when
-// `hexOutput` is set. With `acceptEscapes` clear, escapes pass unchanged.
-// Linear in the length of `text` on every input.
-void EncodeText(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink);
-
-// The same bytes by the portable path alone, without vector instructions; the
-// tests hold the two against each other.
-void EncodeTextScalar(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink);
-
-// The paths EncodeText chooses from: the portable one, on x86 the vector
+// The paths the scan chooses from: the portable one, on x86 the vector
 // paths for SSE2 and for processors with AVX2 (chosen when the processor
 // reports it), on 64-bit ARM the NEON path, and in WebAssembly built with
 // SIMD the path for its 128-bit vectors. Each writes the same bytes.
@@ -33,8 +24,11 @@ ScanPath BestScanPath();
 // Whether this build on this processor can run `path`.
 bool ScanPathAvailable(ScanPath path);
 
-// EncodeText by `path`, which must be available. `charset` says how the
-// bytes from 0x80 that are not part of an escape are read.
+// Encodes `text` into `sink` by `path`, which must be available: every
+// output byte as a hex pair and a blank when `hexOutput` is set, escapes
+// passed unchanged without `acceptEscapes`, the bytes from 0x80 that are not
+// part of an escape read by `charset`. Linear in the length of `text` on
+// every input.
 void EncodeTextBy(ScanPath path, std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink,
                   Charset charset = Charset::kLatin1);
 

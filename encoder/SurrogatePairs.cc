@@ -226,10 +226,3 @@ PairJoinerPtr StartPairJoiner(OutputSink& onward, bool hexOutput) {
 OutputSink& PairJoinerSink(PairJoiner& joiner) { return joiner.own; }
 
 void PassOnJoined(PairJoiner& joiner, bool final) { PassOn(joiner, final); }
-
-void EncodeTextJoiningSurrogates(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink,
-                                 EncodeFunction encode) {
-  const PairJoinerPtr joiner = StartPairJoiner(sink, hexOutput);
-  encode(text, false, acceptEscapes, joiner->own);
-  PassOn(*joiner, true);
-}

@@ -11,10 +11,6 @@
 #include <string_view>
 
 #include "encoder/OutputSink.h"
-#include "encoder/Scanner.h"
-
-// An encoder of the scanner's shape: EncodeText, or one path of it.
-using EncodeFunction = void (*)(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink);
 
 // Joins the pairs in an encoder's raw output on its way to an onward sink:
 // the encoder writes into PairJoinerSink, and the joined bytes go on, raw or
@@ -36,10 +32,6 @@ OutputSink& PairJoinerSink(PairJoiner& joiner);
 // Passes on what has been written so far; unless `final`, the bytes at the
 // end that may begin a pair whose rest is still to come are kept back.
 void PassOnJoined(PairJoiner& joiner, bool final);
-
-// Encodes `text` by `encode` with the pairs joined, into `sink`.
-void EncodeTextJoiningSurrogates(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink,
-                                 EncodeFunction encode = &EncodeText);
 
 // How many bytes JoinSurrogatePairs may store past the end of what it writes.
 inline constexpr size_t kJoinSlack = 16;

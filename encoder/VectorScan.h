@@ -27,11 +27,6 @@
 #define QUILLO_SCAN_WASM 1
 #endif
 
-// Whether this build has a vector path at all.
-#if QUILLO_SCAN_X86 || QUILLO_SCAN_NEON || QUILLO_SCAN_WASM
-#define QUILLO_VECTOR_SCAN 1
-#endif
-
 #if QUILLO_SCAN_X86
 size_t EncodeVectorSse2(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink);
 

@@ -13,6 +13,7 @@
 #include "encoder/OutputSink.h"
 #include "encoder/Scanner.h"
 #include "encoder/SurrogatePairs.h"
+#include "tests/WholeText.h"
 
 namespace fuzz {
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "SrcLib/FastStrings/LineJoin.h"
+#include "tests/JoinedText.h"
 #include "encoder/PieceEncoder.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/oracle/Oracle.h"

@@ -1,4 +1,5 @@
 #include "SrcLib/FastStrings/LineJoin.h"
+#include "tests/JoinedText.h"
 
 #include <gtest/gtest.h>
 

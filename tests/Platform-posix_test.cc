@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "SrcLib/FastStrings/LineJoin.h"
+#include "tests/JoinedText.h"
 #include "app/InputFile.h"
 #include "platform/Platform.h"
 

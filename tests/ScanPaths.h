@@ -8,6 +8,7 @@
 
 #include "encoder/OutputSink.h"
 #include "encoder/Scanner.h"
+#include "tests/WholeText.h"
 
 // Collects what the encoder writes, through a buffer of `bufferSize` bytes so
 // that drains fall at many different places.

@@ -276,13 +276,6 @@ char* JoinLinesForward(const char* text, size_t size, char* out, [[maybe_unused]
   return out;
 }
 
-std::string JoinLines(std::string_view raw) {
-  const std::string_view text = raw.substr(0, LengthBeforeNul(raw));
-  std::string result(2 * text.size() + 2 + 16, '\0');
-  result.resize(static_cast<size_t>(JoinLinesForward(text.data(), text.size(), result.data()) - result.data()));
-  return result;
-}
-
 namespace {
 
 // Position of the first CR, LF or NUL in text[from, size), or size: the end
@@ -383,14 +376,4 @@ bool LinePieces::Next(LinePiece* piece) {
   }
   *piece = {raw_.substr(start, end - start), true};
   return true;
-}
-
-std::string JoinPieces(LinePieces pieces) {
-  std::string text;
-  LinePiece piece;
-  while (pieces.Next(&piece)) {
-    text.append(piece.text);
-    if (piece.lineEndAfter) text.append("\r\n");
-  }
-  return text;
 }

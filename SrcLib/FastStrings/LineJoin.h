@@ -28,9 +28,6 @@ char* JoinLinesForward(const char* text, size_t size, char* out, JoinPath path =
 // is neither.
 size_t FirstLoneLineEndOrNul(const char* text, size_t size);
 
-// The loaded text made of `raw`: cut at the first NUL, lines joined with CR LF.
-std::string JoinLines(std::string_view raw);
-
 // A piece of a loaded text, as LinePieces gives it.
 struct LinePiece {
   std::string_view text;
@@ -86,6 +83,3 @@ class LinePieces {
   bool done_ = false;
   std::unique_ptr<char[]> buffer_;  // a joined stretch: 2 * (window_ + 1) + 2 bytes and slack
 };
-
-// The whole loaded text that `pieces` give, for tests and checks.
-std::string JoinPieces(LinePieces pieces);

@@ -16,7 +16,9 @@
 #include "SrcLib/uLib/uLib.h"
 #include "app/CommandLine.h"
 #include "SrcLib/FastStrings/LineJoin.h"
+#include "tests/JoinedText.h"
 #include "encoder/Scanner.h"
+#include "tests/WholeText.h"
 #include "encoder/Utf8.h"
 
 namespace {
