@@ -181,7 +181,7 @@ void ParseCommandLine() {
     } else if (!argument.empty() && argument[0] == '@') {
       LoadedInput = LoadInputFile(argument.substr(1));
       InputText = LoadedInput.View();
-      InputTextRawLines = true;
+      InputTextRawLines = LoadedInput.rawLines;
       InputTextReads = LoadedInput.reads;
     } else {
       InputText = Dequote(argument);

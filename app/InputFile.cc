@@ -11,9 +11,10 @@
 
 namespace {
 
-// Room for the largest file and one byte more, read to notice a file that is
-// too large. Memory that is not touched costs nothing.
-constexpr size_t kTextCapacity = kMaxInputFileSize + 1;
+// Room for the largest file and two bytes more: one read to notice a file
+// that is too large, or the CR LF that ends a last line. Memory that is not
+// touched costs nothing.
+constexpr size_t kTextCapacity = kMaxInputFileSize + 2;
 
 // Texts from this size on (or of a length not known in advance) are read into
 // large pages.
@@ -52,13 +53,19 @@ char* Writable(const LoadedText& text) { return const_cast<char*>(text.bytes.get
 
 // Reads the file to its end, so that pipes and files that grew since the size
 // test are read as they are, but never more than one byte past the limit.
-// `length`, measured after the open, only chooses the kind of memory. The
-// bytes are kept as they are: the encoder cuts them at the NUL and joins
-// their lines a window at a time, as for a mapped file.
+// `length`, measured after the open, only chooses the kind of memory.
+//
+// Each piece is searched for a lone line end or a NUL while it is still in
+// the cache. A text without either is its own loaded text once its last line
+// has a line end, and goes to the encoder as it is; any other is handed on as
+// the file's bytes, which the encoder cuts at the NUL and joins a window at a
+// time, as for a mapped file.
 LoadedText ReadText(PlatformFile file, const std::string& name, int64_t length) {
   LoadedText text = ReserveText(file, length < 0 || length >= kLargeText);
   char* buffer = Writable(text);
   const size_t limit = kMaxInputFileSize + 1;
+  size_t clean = 0;    // bytes known to hold no lone line end and no NUL
+  bool joins = false;  // a lone line end or a NUL was found
   for (;;) {
     size_t count = 0;
     if (const int error = PlatformRead(file, buffer + text.size, std::min(kReadPiece, limit - text.size), &count)) {
@@ -66,11 +73,27 @@ LoadedText ReadText(PlatformFile file, const std::string& name, int64_t length) 
       FailUnreadable(kFailureRead, "Cannot read", name, error);
     }
     text.size += count;
+    if (!joins && count > 0) {
+      // A CR at the end of what has been read counts as lone until the next
+      // piece shows whether an LF follows; the search then starts on it. An
+      // LF at the start of a piece follows no CR, or the search would have
+      // stopped on that CR.
+      clean += FirstLoneLineEndOrNul(buffer + clean, text.size - clean);
+      joins = clean < text.size && !(clean + 1 == text.size && buffer[clean] == '\r');
+    }
     if (count == 0 || text.size == limit) break;
   }
   PlatformClose(file);
   if (text.size > kMaxInputFileSize) FailTooLarge(name);
-  if (text.size > 0 && buffer[0] == '\0') text.size = 0;
+  if (!joins && clean == text.size) {
+    if (text.size > 0 && buffer[text.size - 1] != '\n') {
+      buffer[text.size++] = '\r';
+      buffer[text.size++] = '\n';
+    }
+    return text;
+  }
+  if (buffer[0] == '\0') text.size = 0;
+  text.rawLines = true;
   return text;
 }
 
@@ -87,6 +110,7 @@ LoadedText MappedText(PlatformFile file, const char* mapped, size_t length) {
   LoadedText text;
   text.bytes = std::unique_ptr<const char, TextRelease>(mapped, TextRelease{length, true});
   text.size = mapped[0] == '\0' ? 0 : length;
+  text.rawLines = true;
   text.reads = &kMappedFileReads;
   return text;
 }

@@ -19,12 +19,14 @@ struct TextRelease {
 
 struct MappedReads;
 
-// A file's bytes as they are, in memory of our own or mapped, to be cut at
-// the first NUL and their lines joined as they are encoded (LinePieces);
-// empty when nothing comes before the NUL.
+// A file's text, in memory of our own or mapped: its loaded text itself, or
+// with `rawLines` the file's bytes as they are, to be cut at the first NUL and
+// their lines joined as they are encoded (LinePieces); empty when nothing
+// comes before the NUL.
 struct LoadedText {
   std::unique_ptr<const char, TextRelease> bytes;
   size_t size = 0;
+  bool rawLines = false;
   // How the encoder best reads `bytes` (a mapped file's); null to read them
   // where they lie.
   const MappedReads* reads = nullptr;

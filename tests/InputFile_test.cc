@@ -131,6 +131,30 @@ TEST(InputFile, MappedFilesGiveTheTextThatReadingGives) {
   }
 }
 
+TEST(InputFile, ReadsOfAnySizeGiveTheSameText) {
+  // A read file whose lines all end in CR LF goes to the encoder as it is,
+  // which the loader finds out read by read: a CR LF, a lone CR or LF and a
+  // NUL at every place against the edge of a read, against the same file
+  // mapped (whose lines the encoder joins).
+  const std::string contents[] = {
+      "a\r\nb\r\n", "a\r\nb", "ab\r", "a\r\n\r", "a\rb\r\n", "\na\r\n", "a\r\n\nb\r\n",
+      std::string("a\r\n\0b\r\n", 7), "\\u41\r\n\\u42", "\r\n\r\n\r",
+  };
+  for (const std::string& content : contents) {
+    fake::File mapped = WithContent(content);
+    mapped.mappable = true;
+    const Outcome whole = RunWithFile("in.txt", mapped);
+    for (size_t chunk : {1, 2, 3, 5, 1 << 20}) {
+      const Outcome pieces = RunWith({"-h", "@in.txt"}, [&](fake::State& p) {
+        p.files["in.txt"] = WithContent(content);
+        p.readChunk = chunk;
+      });
+      EXPECT_EQ(pieces.code, 0);
+      EXPECT_EQ(pieces.out, whole.out) << ToHex(content) << " in reads of " << chunk;
+    }
+  }
+}
+
 TEST(InputFile, EmptyTextLeadsToTheHelpText) {
   for (std::string content : {std::string(), std::string("\0abc", 4)}) {
     const Outcome outcome = RunWith({"-q", "@e"}, [&](fake::State& p) { p.files["e"] = WithContent(content); });
