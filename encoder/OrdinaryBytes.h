@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "encoder/Utf8.h"
+
 // How the bytes from 0x80 that are not part of an escape are read.
 enum class Charset : uint8_t {
   kLatin1,  // each one an ISO-8859-1 character (the default)
@@ -29,7 +31,6 @@ struct OrdinaryForm {
 // The forms of bytes read as ISO-8859-1 (`latin1`), or each byte as it stands.
 constexpr std::array<OrdinaryForm, 256> MakeOrdinaryForms(bool hex, bool latin1) {
   std::array<OrdinaryForm, 256> table{};
-  constexpr char kDigits[] = "0123456789ABCDEF";
   for (int b = 0; b < 256; ++b) {
     // 0xxxxxxx, or 110000xx 10xxxxxx for 0x80-0xFF.
     const bool expand = latin1 && b >= 0x80;
@@ -37,9 +38,7 @@ constexpr std::array<OrdinaryForm, 256> MakeOrdinaryForms(bool hex, bool latin1)
     const size_t count = expand ? 2 : 1;
     for (size_t i = 0; i < count; ++i) {
       if (hex) {
-        table[b].bytes[3 * i] = kDigits[utf8[i] >> 4];
-        table[b].bytes[3 * i + 1] = kDigits[utf8[i] & 15];
-        table[b].bytes[3 * i + 2] = ' ';
+        for (int j = 0; j < 3; ++j) table[b].bytes[3 * i + j] = kHexPairs.pair[utf8[i]][j];
       } else {
         table[b].bytes[i] = static_cast<char>(utf8[i]);
       }

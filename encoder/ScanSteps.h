@@ -49,23 +49,6 @@ inline uint32_t Utf8Word(uint32_t v, uint32_t* length) {
   return (word & ~single) | (v & single);
 }
 
-// "XX " for every byte value, padded to four bytes so that one store writes it.
-struct HexPairTable {
-  char pair[256][4];
-};
-constexpr HexPairTable MakeHexPairTable() {
-  HexPairTable table{};
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int i = 0; i < 256; ++i) {
-    table.pair[i][0] = kDigits[i >> 4];
-    table.pair[i][1] = kDigits[i & 15];
-    table.pair[i][2] = ' ';
-    table.pair[i][3] = ' ';
-  }
-  return table;
-}
-inline constexpr HexPairTable kHexPairs = MakeHexPairTable();
-
 // Writes the code point (1 to 0x7FFFFFFF) as UTF-8 or as its hex pairs at
 // `out` and returns the new end. Stores up to ten bytes past what it writes
 // (as hex, four pairs of four bytes for a one-byte code point's three).

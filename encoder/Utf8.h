@@ -57,6 +57,24 @@ inline size_t Utf8Bytes(int32_t codePoint, char out[6]) {
 // Each byte of `bytes` as two upper-case hex digits and a blank.
 std::string HexBytes(std::string_view bytes);
 
+// "XX " for every byte value, padded to four bytes so that one store writes
+// it: the one table of hex pairs.
+struct HexPairTable {
+  char pair[256][4];
+};
+constexpr HexPairTable MakeHexPairTable() {
+  HexPairTable table{};
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int i = 0; i < 256; ++i) {
+    table.pair[i][0] = kDigits[i >> 4];
+    table.pair[i][1] = kDigits[i & 15];
+    table.pair[i][2] = ' ';
+    table.pair[i][3] = ' ';
+  }
+  return table;
+}
+inline constexpr HexPairTable kHexPairs = MakeHexPairTable();
+
 // Writes HexBytes of bytes[0..count) to `out` (3 * count bytes) and returns the
 // end. May store one byte past the end.
 char* WriteHexBytes(const unsigned char* bytes, size_t count, char* out);

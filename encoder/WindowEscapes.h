@@ -67,7 +67,7 @@ inline void DecodeEachWindowEscape(WindowEscapes& escapes, bool hexOutput) {
     if (hexOutput) {
       // Four bytes a pair, each store's blank overwritten by the next pair.
       for (int i = 0; i < 4; ++i) {
-        std::memcpy(escapes.hex + 12 * k + 3 * i, scan_steps::kHexPairs.pair[(word >> (8 * i)) & 0xFF], 4);
+        std::memcpy(escapes.hex + 12 * k + 3 * i, kHexPairs.pair[(word >> (8 * i)) & 0xFF], 4);
       }
     }
   }
