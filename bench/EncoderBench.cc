@@ -1,4 +1,4 @@
-// The encoder alone: the scan (EncodeTextBy) of an 8 MiB text into a reused 64 KiB buffer
+// The encoder alone: the scan (EncodeTextBy, through the output stages for hex) of an 8 MiB text into a reused 64 KiB buffer
 // whose drain only counts and forgets the bytes, so no I/O is measured.
 // Throughput is in bytes of input per second.
 #include <benchmark/benchmark.h>
@@ -19,6 +19,7 @@
 #include "encoder/Scanner.h"
 #include "encoder/VectorScan.h"
 #include "encoder/quillo.h"
+#include "tests/WholeText.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void TimeEncoding(benchmark::State& state, const std::string& text, bool hexOutp
 
 // The encoder as the program calls it, escapes accepted.
 void EncodeAccepting(std::string_view text, bool hexOutput, OutputSink& sink) {
-  EncodeTextBy(BestScanPath(), text, hexOutput, true, sink);
+  EncodeTextStaged(BestScanPath(), text, hexOutput, false, true, sink);
 }
 
 void BM_Encode(benchmark::State& state, BenchCorpus corpus, bool hexOutput) {
@@ -62,7 +63,7 @@ void BM_EncodeSse2(benchmark::State& state, BenchCorpus corpus, bool hexOutput) 
     return;
   }
   TimeEncoding(state, BenchCorpusText(corpus), hexOutput, [](std::string_view text, bool hex, OutputSink& sink) {
-    EncodeTextBy(ScanPath::kSse2, text, hex, true, sink);
+    EncodeTextStaged(ScanPath::kSse2, text, hex, false, true, sink);
   });
 }
 
@@ -142,7 +143,7 @@ std::vector<CorpusTier> CorpusTiers() {
                                      [text, hex, path](benchmark::State& state) {
                                        TimeEncoding(state, *text, hex, [path](std::string_view t, bool h,
                                                                               OutputSink& sink) {
-                                         EncodeTextBy(path, t, h, true, sink);
+                                         EncodeTextStaged(path, t, h, false, true, sink);
                                        });
                                      })
             ->Unit(benchmark::kMillisecond);
@@ -151,7 +152,7 @@ std::vector<CorpusTier> CorpusTiers() {
                                      [text, hex, path](benchmark::State& state) {
                                        TimeEncoding(state, *text, hex, [path](std::string_view t, bool h,
                                                                               OutputSink& sink) {
-                                         EncodeTextBy(path, t, h, true, sink, Charset::kUtf8);
+                                         EncodeTextStaged(path, t, h, false, true, sink, Charset::kUtf8);
                                        });
                                      })
             ->Unit(benchmark::kMillisecond);
@@ -161,7 +162,7 @@ std::vector<CorpusTier> CorpusTiers() {
       benchmark::RegisterBenchmark(("BM_EncodeCorpusPortable/" + suffix).c_str(),
                                    [text, hex](benchmark::State& state) {
                                      TimeEncoding(state, *text, hex, [](std::string_view t, bool h, OutputSink& sink) {
-                                       EncodeTextBy(ScanPath::kPortable, t, h, true, sink);
+                                       EncodeTextStaged(ScanPath::kPortable, t, h, false, true, sink);
                                      });
                                    })
           ->Unit(benchmark::kMillisecond);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "encoder/OrdinaryBytes.h"
 #include "SrcLib/uLib/uLib.h"
 #include "encoder/ScanSteps.h"
 
@@ -16,26 +15,16 @@ int HexDigitValue(unsigned char c) {
   return -1;
 }
 
-// Bytes below 0x80 as ordinary bytes, at most a step's worth at a time.
-constexpr size_t kStepBytes = 15;
-
-void WriteAscii(const char* bytes, size_t count, bool hexOutput, OutputSink& sink) {
-  while (count > 0) {
-    const size_t chunk = std::min(count, kStepBytes);
-    scan_steps::ReserveStep(sink);
-    sink.pos = WriteOrdinaryBytes(reinterpret_cast<const unsigned char*>(bytes), chunk, hexOutput, sink.pos);
-    bytes += chunk;
-    count -= chunk;
-  }
-}
+// The bytes an escape read are all below 0x80: ordinary bytes as they are.
+void WriteAscii(const char* bytes, size_t count, OutputSink& sink) { CopyIntoSink(sink, bytes, count); }
 
 // `count` copies of `c`: the blanks or zeros an escape counted.
-void WriteRun(char c, uint64_t count, bool hexOutput, OutputSink& sink) {
-  char run[kStepBytes];
+void WriteRun(char c, uint64_t count, OutputSink& sink) {
+  char run[64];
   std::memset(run, c, sizeof run);
   while (count > 0) {
-    const size_t chunk = static_cast<size_t>(std::min<uint64_t>(count, kStepBytes));
-    WriteAscii(run, chunk, hexOutput, sink);
+    const size_t chunk = static_cast<size_t>(std::min<uint64_t>(count, sizeof run));
+    WriteAscii(run, chunk, sink);
     count -= chunk;
   }
 }
@@ -236,17 +225,17 @@ void EndEscape(EscapeReader& escape) {
   }
 }
 
-void WriteDecidedEscape(EscapeReader& escape, bool hexOutput, OutputSink& sink) {
+void WriteDecidedEscape(EscapeReader& escape, OutputSink& sink) {
   if (escape.stage == EscapeReader::kAccepted) {
     scan_steps::ReserveStep(sink);
-    scan_steps::WriteCodePoint(escape.value, hexOutput, sink);
+    scan_steps::WriteCodePoint(escape.value, sink);
   } else {
-    WriteAscii(escape.opener, escape.openerLength, hexOutput, sink);
-    WriteRun(' ', escape.blanks, hexOutput, sink);
-    if (escape.sign) WriteAscii(&escape.sign, 1, hexOutput, sink);
-    WriteAscii(escape.mark, escape.markLength, hexOutput, sink);
-    WriteRun('0', escape.zeros, hexOutput, sink);
-    WriteAscii(escape.digits, escape.digitCount, hexOutput, sink);
+    WriteAscii(escape.opener, escape.openerLength, sink);
+    WriteRun(' ', escape.blanks, sink);
+    if (escape.sign) WriteAscii(&escape.sign, 1, sink);
+    WriteAscii(escape.mark, escape.markLength, sink);
+    WriteRun('0', escape.zeros, sink);
+    WriteAscii(escape.digits, escape.digitCount, sink);
   }
   escape = EscapeReader{};
 }

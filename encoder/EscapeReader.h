@@ -62,7 +62,7 @@ size_t FeedEscape(EscapeReader& escape, const unsigned char* bytes, size_t at, s
 // form is rejected.
 void EndEscape(EscapeReader& escape);
 
-// Writes a decided escape through `sink` (raw or as hex pairs): an accepted
+// Writes a decided escape through `sink`: an accepted
 // one's code point as UTF-8, a rejected one's bytes as ordinary text, in the
 // order they were written. Leaves no escape open.
-void WriteDecidedEscape(EscapeReader& escape, bool hexOutput, OutputSink& sink);
+void WriteDecidedEscape(EscapeReader& escape, OutputSink& sink);

@@ -1,6 +1,5 @@
 // Writing the bytes that are not part of an escape: below 0x80 as they are,
-// 0x80-0xFF as the two UTF-8 bytes of that ISO-8859-1 character, or either as
-// hex pairs. With the text read as UTF-8, a well-formed sequence is passed on
+// 0x80-0xFF as the two UTF-8 bytes of that ISO-8859-1 character. With the text read as UTF-8, a well-formed sequence is passed on
 // as it stands instead, and only the other bytes from 0x80 are ISO-8859-1.
 //
 // This is the portable form of the one writer of ordinary bytes; the vector
@@ -21,61 +20,33 @@ enum class Charset : uint8_t {
   kUtf8,    // a well-formed UTF-8 sequence as it stands, any other byte as ISO-8859-1
 };
 
-// Every byte's output, padded to eight bytes so that one store writes it,
-// with its length: UTF-8 (1 or 2 bytes) or hex ("41 ", "C3 A9 ").
+// Every byte's UTF-8 as an ISO-8859-1 character, padded to two bytes so that
+// one store writes it, with its length.
 struct OrdinaryForm {
-  char bytes[8];
-  size_t length;
+  char bytes[2];
+  uint8_t length;
 };
-
-// The forms of bytes read as ISO-8859-1 (`latin1`), or each byte as it stands.
-constexpr std::array<OrdinaryForm, 256> MakeOrdinaryForms(bool hex, bool latin1) {
+constexpr std::array<OrdinaryForm, 256> MakeOrdinaryForms() {
   std::array<OrdinaryForm, 256> table{};
   for (int b = 0; b < 256; ++b) {
     // 0xxxxxxx, or 110000xx 10xxxxxx for 0x80-0xFF.
-    const bool expand = latin1 && b >= 0x80;
-    const int utf8[2] = {expand ? 0xC0 | (b >> 6) : b, 0x80 | (b & 0x3F)};
-    const size_t count = expand ? 2 : 1;
-    for (size_t i = 0; i < count; ++i) {
-      if (hex) {
-        for (int j = 0; j < 3; ++j) table[b].bytes[3 * i + j] = kHexPairs.pair[utf8[i]][j];
-      } else {
-        table[b].bytes[i] = static_cast<char>(utf8[i]);
-      }
-    }
-    table[b].length = hex ? 3 * count : count;
+    table[b].bytes[0] = static_cast<char>(b < 0x80 ? b : 0xC0 | (b >> 6));
+    table[b].bytes[1] = static_cast<char>(0x80 | (b & 0x3F));
+    table[b].length = b < 0x80 ? 1 : 2;
   }
   return table;
 }
-
-inline constexpr std::array<OrdinaryForm, 256> kOrdinaryUtf8 = MakeOrdinaryForms(false, true);
-inline constexpr std::array<OrdinaryForm, 256> kOrdinaryHex = MakeOrdinaryForms(true, true);
-inline constexpr std::array<OrdinaryForm, 256> kAsItStandsHex = MakeOrdinaryForms(true, false);
+inline constexpr std::array<OrdinaryForm, 256> kOrdinaryUtf8 = MakeOrdinaryForms();
 
 // Writes the forms of bytes[0..count) to `out`, each byte from 0x80 as an
 // ISO-8859-1 character, and returns the new end. A table look-up rather than
 // a branch, which text with many bytes from 0x80 would mispredict. Stores up
-// to seven bytes past the end.
-inline char* WriteOrdinaryBytes(const unsigned char* bytes, size_t count, bool hexOutput, char* out) {
-  const OrdinaryForm* forms = hexOutput ? kOrdinaryHex.data() : kOrdinaryUtf8.data();
+// to one byte past the end.
+inline char* WriteOrdinaryBytes(const unsigned char* bytes, size_t count, char* out) {
   for (size_t i = 0; i < count; ++i) {
-    const OrdinaryForm& form = forms[bytes[i]];
-    std::memcpy(out, form.bytes, 8);
+    const OrdinaryForm& form = kOrdinaryUtf8[bytes[i]];
+    std::memcpy(out, form.bytes, 2);
     out += form.length;
-  }
-  return out;
-}
-
-// bytes[0..count) as they stand, or as their hex pairs. Stores up to seven
-// bytes past the end.
-inline char* WriteBytesAsTheyStand(const unsigned char* bytes, size_t count, bool hexOutput, char* out) {
-  if (!hexOutput) {
-    std::memcpy(out, bytes, count);
-    return out + count;
-  }
-  for (size_t i = 0; i < count; ++i) {
-    std::memcpy(out, kAsItStandsHex[bytes[i]].bytes, 4);
-    out += 3;
   }
   return out;
 }
@@ -128,32 +99,32 @@ inline size_t WellFormedTailAt(const unsigned char* t, size_t at, size_t size) {
 }
 
 // Writes the ordinary bytes t[at, at + count) of the text t[0, size) by
-// `charset`, raw or as hex pairs, and returns the new end. With kUtf8 the
-// bytes around the run decide whether its first and last bytes belong to a
-// well-formed sequence: the run may begin or end inside one. Stores up to
-// seven bytes past the end.
+// `charset` and returns the new end. With kUtf8 the bytes around the run
+// decide whether its first and last bytes belong to a well-formed sequence:
+// the run may begin or end inside one. Stores up to one byte past the end.
 inline char* WriteOrdinaryText(const unsigned char* t, size_t size, size_t at, size_t count, Charset charset,
-                               bool hexOutput, char* out) {
-  if (charset == Charset::kLatin1) return WriteOrdinaryBytes(t + at, count, hexOutput, out);
+                               char* out) {
+  if (charset == Charset::kLatin1) return WriteOrdinaryBytes(t + at, count, out);
   const size_t end = at + count;
-  const OrdinaryForm* forms = hexOutput ? kOrdinaryHex.data() : kOrdinaryUtf8.data();
   size_t i = at;
   if (const size_t tail = WellFormedTailAt(t, at, size)) {
     const size_t kept = tail < count ? tail : count;
-    out = WriteBytesAsTheyStand(t + i, kept, hexOutput, out);
+    std::memcpy(out, t + i, kept);
+    out += kept;
     i += kept;
   }
   while (i < end) {
     const size_t length = t[i] < 0x80 ? 0 : WellFormedLength(t, i, size);
     if (length == 0) {
-      const OrdinaryForm& form = forms[t[i]];
-      std::memcpy(out, form.bytes, 8);
+      const OrdinaryForm& form = kOrdinaryUtf8[t[i]];
+      std::memcpy(out, form.bytes, 2);
       out += form.length;
       ++i;
       continue;
     }
     const size_t kept = length < end - i ? length : end - i;
-    out = WriteBytesAsTheyStand(t + i, kept, hexOutput, out);
+    std::memcpy(out, t + i, kept);
+    out += kept;
     i += kept;
   }
   return out;

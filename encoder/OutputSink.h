@@ -7,15 +7,17 @@
 #include <cstddef>
 #include <cstring>
 
-// The most bytes the encoder writes between two looks at the room left: up to
-// 15 ordinary bytes and one escape, all as hex (six characters for a byte from
-// 0x80, eighteen for a six-byte code point), plus slack for word-sized stores.
-// A sink's buffer must hold at least this much.
-inline constexpr size_t kMaxPieceSize = 15 * 6 + 18 + 8;
+// The most bytes the scan writes between two looks at the room left: a block
+// of sixteen ordinary bytes (two for each byte from 0x80) or an escape's code
+// point (at most six), plus slack for the vector stores that the last bytes
+// take. A sink's buffer must hold at least this much. (The scan writes raw
+// bytes only: hex pairs are rendered after it, by a stage that looks at the
+// room itself.)
+inline constexpr size_t kMaxPieceSize = 16 * 2 + 12;
 
 // The most a window of escapes writes (the vector paths): each of its 64
-// bytes from 0x80 as hex (six characters), with room for the widest stores.
-inline constexpr size_t kWindowStepSize = 64 * 6 + 128;
+// bytes from 0x80 as two, with room for the widest stores.
+inline constexpr size_t kWindowStepSize = 64 * 2 + 128;
 
 // The rule that every sink keeps, and that the scan counts on:
 // - a drain hands [begin, pos) on and leaves at least kMaxPieceSize bytes of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "SrcLib/FastStrings/LineJoin.h"
 #include "encoder/OrdinaryBytes.h"
@@ -30,8 +31,12 @@ constexpr std::array<bool, 256> kInnerBytes = MakeInnerBytes();
 void WriteHeld(PieceEncoder& encoder, bool wellFormed) {
   OutputSink& sink = *encoder.sink;
   scan_steps::ReserveStep(sink);
-  sink.pos = wellFormed ? WriteBytesAsTheyStand(encoder.held, encoder.heldCount, encoder.hexOutput, sink.pos)
-                        : WriteOrdinaryBytes(encoder.held, encoder.heldCount, encoder.hexOutput, sink.pos);
+  if (wellFormed) {
+    std::memcpy(sink.pos, encoder.held, encoder.heldCount);
+    sink.pos += encoder.heldCount;
+  } else {
+    sink.pos = WriteOrdinaryBytes(encoder.held, encoder.heldCount, sink.pos);
+  }
   encoder.heldCount = 0;
 }
 
@@ -103,15 +108,12 @@ bool StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool h
   encoder.heldCount = 0;
   encoder.path = path;
   encoder.escape = EscapeReader{};
-  if (joinSurrogates) {
-    encoder.joiner = StartPairJoiner(out, hexOutput);
-    if (!encoder.joiner) return false;
-    encoder.sink = &PairJoinerSink(*encoder.joiner);
-    encoder.hexOutput = false;
-  } else {
-    encoder.joiner.reset();
-    encoder.sink = &out;
-    encoder.hexOutput = hexOutput;
+  encoder.stages.reset();
+  encoder.sink = &out;
+  if (joinSurrogates || hexOutput) {
+    encoder.stages = StartOutputStages(out, path, joinSurrogates, hexOutput);
+    if (!encoder.stages) return false;
+    encoder.sink = &StagesSink(*encoder.stages);
   }
   return true;
 }
@@ -129,7 +131,7 @@ void EncodeNextPiece(PieceEncoder& encoder, std::string_view piece) {
   while (at < size) {
     if (EscapeOpen(escape)) {
       at = FeedEscape(escape, bytes, at, size);
-      if (!EscapeOpen(escape)) WriteDecidedEscape(escape, encoder.hexOutput, *encoder.sink);
+      if (!EscapeOpen(escape)) WriteDecidedEscape(escape, *encoder.sink);
       continue;
     }
     // The scan takes the piece up to an escape that the next pieces could
@@ -146,8 +148,8 @@ void EncodeNextPiece(PieceEncoder& encoder, std::string_view piece) {
       while (at < size) encoder.held[encoder.heldCount++] = bytes[at++];
       return;
     }
-    ScanStretch(encoder.path, {piece.data() + at, end - at, encoder.charset}, escape, encoder.hexOutput,
-                encoder.acceptEscapes, *encoder.sink);
+    ScanStretch(encoder.path, {piece.data() + at, end - at, encoder.charset}, escape, encoder.acceptEscapes,
+                *encoder.sink);
     at = end;
   }
 }
@@ -158,13 +160,13 @@ void EncodeLastPiece(PieceEncoder& encoder, std::string_view piece) {
     WriteHeld(encoder, false);  // the end of the text cut the sequence short
   } else if (EscapeOpen(encoder.escape)) {
     EndEscape(encoder.escape);
-    WriteDecidedEscape(encoder.escape, encoder.hexOutput, *encoder.sink);
+    WriteDecidedEscape(encoder.escape, *encoder.sink);
   }
-  if (encoder.joiner) PassOnJoined(*encoder.joiner, true);
+  if (encoder.stages) PassOnStaged(*encoder.stages, true);
 }
 
 void PassOnDecided(PieceEncoder& encoder) {
-  if (encoder.joiner) PassOnJoined(*encoder.joiner, false);
+  if (encoder.stages) PassOnStaged(*encoder.stages, false);
 }
 
 bool EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,

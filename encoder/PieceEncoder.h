@@ -19,12 +19,11 @@
 #include "encoder/OutputSink.h"
 #include "encoder/EscapeReader.h"
 #include "encoder/Scanner.h"
-#include "encoder/SurrogatePairs.h"
+#include "encoder/OutputStages.h"
 
 struct PieceEncoder {
-  OutputSink* out = nullptr;  // where the output goes
-  OutputSink* sink = nullptr;  // where the scan writes: `out`, or the pair joiner's
-  bool hexOutput = false;      // as the scan writes: raw when the joiner renders
+  OutputSink* out = nullptr;   // where the output goes
+  OutputSink* sink = nullptr;  // where the scan writes its raw bytes: `out`, or the stages'
   bool acceptEscapes = true;
   Charset charset = Charset::kLatin1;
   ScanPath path = ScanPath::kPortable;
@@ -33,7 +32,7 @@ struct PieceEncoder {
   // end cut short, decided by the next piece's first bytes.
   unsigned char held[4] = {};
   uint8_t heldCount = 0;
-  PairJoinerPtr joiner;  // with surrogate pairs joined
+  OutputStagesPtr stages;  // with surrogate pairs joined or hex output
 };
 
 // Starts a text that will be encoded into `out`, every output byte as a hex
@@ -41,7 +40,7 @@ struct PieceEncoder {
 // `acceptEscapes`, surrogate pairs joined with `joinSurrogates`, the bytes
 // from 0x80 read by `charset`. The scan takes the best path that this
 // processor has, or `path` (for the tests). False, with nothing written, when
-// memory for the pair joiner runs out (the only state not held in the
+// memory for the output stages runs out (the only state not held in the
 // encoder itself: after this, encoding takes no memory).
 bool StartPieces(PieceEncoder& encoder, OutputSink& out, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
                  Charset charset = Charset::kLatin1);
@@ -55,8 +54,8 @@ void EncodeNextPiece(PieceEncoder& encoder, std::string_view piece);
 // and everything is written to `out`.
 void EncodeLastPiece(PieceEncoder& encoder, std::string_view piece = {});
 
-// Writes to `out` every byte decided so far that the pair joiner still holds
-// (with pairs joined, the last bytes stay while they may begin a pair).
+// Writes to `out` every byte decided so far that the output stages still
+// hold (with pairs joined, the last bytes stay while they may begin a pair).
 void PassOnDecided(PieceEncoder& encoder);
 
 // Where in `piece`, from `from` on, the scan may stop without cutting an

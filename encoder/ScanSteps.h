@@ -49,36 +49,22 @@ inline uint32_t Utf8Word(uint32_t v, uint32_t* length) {
   return (word & ~single) | (v & single);
 }
 
-// Writes the code point (1 to 0x7FFFFFFF) as UTF-8 or as its hex pairs at
-// `out` and returns the new end. Stores up to ten bytes past what it writes
-// (as hex, four pairs of four bytes for a one-byte code point's three).
-inline char* WriteCodePointAt(uint32_t v, bool hexOutput, char* out) {
+// Writes the UTF-8 bytes of the code point (1 to 0x7FFFFFFF) at `out` and
+// returns the new end. Stores up to three bytes past what it writes.
+inline char* WriteCodePointAt(uint32_t v, char* out) {
   if (v < 0x200000) {
-    // All four bytes (or all four pairs) are stored; those past the length
-    // are overwritten later.
+    // All four bytes are stored; those past the length are overwritten later.
     uint32_t length;
     const uint32_t word = Utf8Word(v, &length);
-    if (!hexOutput) {
-      const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
-                                      static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
-      std::memcpy(out, bytes, 4);
-      return out + length;
-    }
-    for (int i = 0; i < 4; ++i) std::memcpy(out + 3 * i, kHexPairs.pair[(word >> (8 * i)) & 0xFF], 4);
-    return out + 3 * length;
-  }
-  char utf8[6];
-  const size_t length = Utf8Bytes(static_cast<int32_t>(v), utf8);
-  if (!hexOutput) {
-    std::memcpy(out, utf8, length);
+    const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+                                    static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
+    std::memcpy(out, bytes, 4);
     return out + length;
   }
-  return WriteHexBytes(reinterpret_cast<unsigned char*>(utf8), length, out);
+  return out + Utf8Bytes(static_cast<int32_t>(v), out);
 }
 
-inline void WriteCodePoint(uint32_t v, bool hexOutput, OutputSink& sink) {
-  sink.pos = WriteCodePointAt(v, hexOutput, sink.pos);
-}
+inline void WriteCodePoint(uint32_t v, OutputSink& sink) { sink.pos = WriteCodePointAt(v, sink.pos); }
 
 // Writes the escape at `at` if it is accepted, or else its first character,
 // at `out`, which it moves on; returns where the scan goes on. A rejected
@@ -90,22 +76,22 @@ inline void WriteCodePoint(uint32_t v, bool hexOutput, OutputSink& sink) {
 // end of the text accepts it, a line end or the next piece may not). Any
 // other escape that the end leaves open is rejected: whatever follows a
 // stretch of the scan rejects it (ScanStretch).
-inline size_t WriteEscapeOrByteAt(const ScanText& src, size_t at, bool hexOutput, char*& out) {
+inline size_t WriteEscapeOrByteAt(const ScanText& src, size_t at, char*& out) {
   const auto* t = reinterpret_cast<const unsigned char*>(src.text);
   EscapeReader escape;
   OpenEscape(escape, t[at]);
   const size_t next = FeedEscape(escape, t, at + 1, src.size);
   if (escape.stage == EscapeReader::kAccepted) {
-    out = WriteCodePointAt(escape.value, hexOutput, out);
+    out = WriteCodePointAt(escape.value, out);
     return next;
   }
   if (escape.stage == EscapeReader::kPlain && escape.digitCount >= 2) return at;
-  out = WriteOrdinaryBytes(t + at, 1, hexOutput, out);
+  out = WriteOrdinaryBytes(t + at, 1, out);
   return at + 1;
 }
 
-inline size_t WriteEscapeOrByte(const ScanText& src, size_t at, bool hexOutput, OutputSink& sink) {
-  return WriteEscapeOrByteAt(src, at, hexOutput, sink.pos);
+inline size_t WriteEscapeOrByte(const ScanText& src, size_t at, OutputSink& sink) {
+  return WriteEscapeOrByteAt(src, at, sink.pos);
 }
 
 }  // namespace scan_steps

@@ -52,15 +52,22 @@ bool ScanPathAvailable(ScanPath path) {
   return false;
 }
 
-void ScanPortable(const ScanText& src, size_t at, EscapeReader& escape, bool hexOutput, bool acceptEscapes,
-                  OutputSink& sink, EscapeEvents* events) {
+HexWriter HexWriterFor([[maybe_unused]] ScanPath path) {
+#if QUILLO_SCAN_X86
+  if (path == ScanPath::kAvx2 || path == ScanPath::kAvx512) return WriteHexBytesAvx2;
+#endif
+  return WriteHexBytes;
+}
+
+void ScanPortable(const ScanText& src, size_t at, EscapeReader& escape, bool acceptEscapes, OutputSink& sink,
+                  EscapeEvents* events) {
   const auto* t = reinterpret_cast<const unsigned char*>(src.text);
   const size_t size = src.size;
   while (at < size) {
     if (EscapeOpen(escape)) {
       const size_t next = FeedEscape(escape, t, at, size);
       if (events && escape.stage == EscapeReader::kAccepted) events->accepted(*events, next, escape.value);
-      if (!EscapeOpen(escape)) WriteDecidedEscape(escape, hexOutput, sink);
+      if (!EscapeOpen(escape)) WriteDecidedEscape(escape, sink);
       at = next;
       continue;
     }
@@ -74,35 +81,34 @@ void ScanPortable(const ScanText& src, size_t at, EscapeReader& escape, bool hex
     size_t stop = at + 1;
     while (stop < end && !(acceptEscapes && MayStartPrefix(t[stop]))) ++stop;
     scan_steps::ReserveStep(sink);
-    sink.pos = WriteOrdinaryText(t, size, at, stop - at, src.charset, hexOutput, sink.pos);
+    sink.pos = WriteOrdinaryText(t, size, at, stop - at, src.charset, sink.pos);
     at = stop;
   }
 }
 
-void ScanStretch([[maybe_unused]] ScanPath path, const ScanText& src, EscapeReader& escape, bool hexOutput,
-                 bool acceptEscapes, OutputSink& sink) {
+void ScanStretch([[maybe_unused]] ScanPath path, const ScanText& src, EscapeReader& escape, bool acceptEscapes,
+                 OutputSink& sink) {
   size_t at = 0;
   if (!EscapeOpen(escape)) {
     [[maybe_unused]] const size_t prefixEnd = PrefixEnd({src.text, src.size}, acceptEscapes);
 #if QUILLO_SCAN_X86
-    if (path == ScanPath::kAvx512) at = EncodeVectorAvx512(src, prefixEnd, hexOutput, sink);
-    if (path == ScanPath::kAvx2) at = EncodeVectorAvx2(src, prefixEnd, hexOutput, sink);
-    if (path == ScanPath::kSse2) at = EncodeVectorSse2(src, prefixEnd, hexOutput, sink);
+    if (path == ScanPath::kAvx512) at = EncodeVectorAvx512(src, prefixEnd, sink);
+    if (path == ScanPath::kAvx2) at = EncodeVectorAvx2(src, prefixEnd, sink);
+    if (path == ScanPath::kSse2) at = EncodeVectorSse2(src, prefixEnd, sink);
 #endif
 #if QUILLO_SCAN_NEON
-    if (path == ScanPath::kNeon) at = EncodeVectorNeon(src, prefixEnd, hexOutput, sink);
+    if (path == ScanPath::kNeon) at = EncodeVectorNeon(src, prefixEnd, sink);
 #endif
 #if QUILLO_SCAN_WASM
-    if (path == ScanPath::kWasmSimd) at = EncodeVectorWasm(src, prefixEnd, hexOutput, sink);
+    if (path == ScanPath::kWasmSimd) at = EncodeVectorWasm(src, prefixEnd, sink);
 #endif
   }
-  ScanPortable(src, at, escape, hexOutput, acceptEscapes, sink);
+  ScanPortable(src, at, escape, acceptEscapes, sink);
 }
 
-void EncodeTextBy(ScanPath path, std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink,
-                  Charset charset) {
+void EncodeTextBy(ScanPath path, std::string_view text, bool acceptEscapes, OutputSink& sink, Charset charset) {
   EscapeReader escape;
-  ScanStretch(path, {text.data(), text.size(), charset}, escape, hexOutput, acceptEscapes, sink);
+  ScanStretch(path, {text.data(), text.size(), charset}, escape, acceptEscapes, sink);
   EndEscape(escape);
-  if (escape.stage != EscapeReader::kNone) WriteDecidedEscape(escape, hexOutput, sink);
+  if (escape.stage != EscapeReader::kNone) WriteDecidedEscape(escape, sink);
 }

@@ -24,12 +24,12 @@ ScanPath BestScanPath();
 // Whether this build on this processor can run `path`.
 bool ScanPathAvailable(ScanPath path);
 
-// Encodes `text` into `sink` by `path`, which must be available: every
-// output byte as a hex pair and a blank when `hexOutput` is set, escapes
+// Encodes `text` into `sink` by `path`, which must be available: escapes
 // passed unchanged without `acceptEscapes`, the bytes from 0x80 that are not
 // part of an escape read by `charset`. Linear in the length of `text` on
-// every input.
-void EncodeTextBy(ScanPath path, std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink,
+// every input. The scan writes raw bytes only; their hex pairs are rendered
+// after it (OutputStages.h).
+void EncodeTextBy(ScanPath path, std::string_view text, bool acceptEscapes, OutputSink& sink,
                   Charset charset = Charset::kLatin1);
 
 // Told of each escape that the portable scan accepts, before its code point
@@ -49,10 +49,15 @@ struct EscapeEvents {
 // the portable path), so what follows the stretch must reject any other
 // escape that its end leaves open: an opener, a byte from 0x80, or the end
 // of the text.
-void ScanStretch(ScanPath path, const ScanText& src, EscapeReader& escape, bool hexOutput, bool acceptEscapes,
-                 OutputSink& sink);
+void ScanStretch(ScanPath path, const ScanText& src, EscapeReader& escape, bool acceptEscapes, OutputSink& sink);
 
 // The portable path alone, from `at` on, telling `events` (when given) of the
 // escapes it accepts.
-void ScanPortable(const ScanText& src, size_t at, EscapeReader& escape, bool hexOutput, bool acceptEscapes,
-                  OutputSink& sink, EscapeEvents* events = nullptr);
+void ScanPortable(const ScanText& src, size_t at, EscapeReader& escape, bool acceptEscapes, OutputSink& sink,
+                  EscapeEvents* events = nullptr);
+
+// Writes the hex pairs of bytes[0, count) ("XX " each) at `out` and returns
+// the end; may store one byte past it. The way of `path`: byte shuffles
+// where the path has them, the table of pairs elsewhere.
+using HexWriter = char* (*)(const unsigned char* bytes, size_t count, char* out);
+HexWriter HexWriterFor(ScanPath path);

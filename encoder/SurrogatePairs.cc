@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "encoder/Utf8.h"
 
 // The pairs are joined in the encoded bytes rather than in the scan, so that
 // every path of the scan, and every way it has of writing escapes several at
@@ -18,8 +17,6 @@
 // - every byte of the text that is not part of an accepted escape writes at
 //   least one byte, so two escapes stand directly side by side in the text
 //   exactly when their bytes do in the output.
-// Hex output is the joined raw bytes rendered afterwards: cheaper than
-// looking for pairs among three times as many characters.
 
 namespace {
 
@@ -89,71 +86,6 @@ bool MayBeginPair(const char* p, size_t count) {
   return IsPair(LoadLittle(filled));
 }
 
-// The encoder writes raw bytes into a buffer of its own; each time it fills,
-// the pairs in it are joined and the bytes go on to the caller's sink, raw
-// or rendered as hex pairs.
-constexpr size_t kJoinBufferSize = 16 * 1024;
-static_assert(kJoinBufferSize >= kWindowStepSize + kPairSize, "the rule of sinks: a window's output after a drain");
-
-// The joined bytes are written a little behind where they are read from. A
-// load whose address matches a recent store's in its low twelve bits waits
-// for that store, so the two buffers are placed such that the distance
-// between reading and writing, which grows by two bytes with each pair
-// joined, starts at 256 bytes modulo 4096: it then stays clear of such false
-// waits for all but the densest runs of pairs.
-constexpr size_t kPageBytes = 4096;
-constexpr size_t kJoinedSize = kJoinBufferSize + kJoinSlack;
-constexpr size_t kGap = (kPageBytes + 256 - kJoinedSize % kPageBytes) % kPageBytes;
-
-}  // namespace
-
-struct alignas(64) PairJoiner {
-  char joined[kJoinedSize];  // the joined bytes
-  char gap[kGap];
-  char encoded[kJoinBufferSize];  // where the encoder writes
-  OutputSink own;
-  OutputSink* onward;
-  bool hexOutput;
-};
-
-namespace {
-
-// Hex pairs of `count` bytes, as many at a time as the sink has room for
-// (WriteHexBytes stores one byte past the last pair).
-void RenderOnward(OutputSink& sink, const char* bytes, size_t count) {
-  const auto* from = reinterpret_cast<const unsigned char*>(bytes);
-  while (count > 0) {
-    const size_t room = static_cast<size_t>(sink.end - sink.pos);
-    if (room < 4) {
-      sink.drain(sink);
-      continue;
-    }
-    const size_t chunk = std::min(count, (room - 1) / 3);
-    sink.pos = WriteHexBytes(from, chunk, sink.pos);
-    from += chunk;
-    count -= chunk;
-  }
-}
-
-void PassOn(PairJoiner& joiner, bool final) {
-  OutputSink& own = joiner.own;
-  const char* rest;
-  // Joined into a buffer of its own, which stays in the cache, then copied
-  // on: faster than joining straight into the onward sink's larger buffer.
-  const char* joinedEnd = JoinSurrogatePairs(own.begin, own.pos, final, &rest, joiner.joined);
-  const size_t count = static_cast<size_t>(joinedEnd - joiner.joined);
-  if (joiner.hexOutput) {
-    RenderOnward(*joiner.onward, joiner.joined, count);
-  } else {
-    CopyIntoSink(*joiner.onward, joiner.joined, count);
-  }
-  // What may begin a pair goes back to the start, to be joined with the
-  // bytes that follow it.
-  const size_t kept = static_cast<size_t>(own.pos - rest);
-  std::memmove(own.begin, rest, kept);
-  own.pos = own.begin + kept;
-}
-
 }  // namespace
 
 char* JoinSurrogatePairs(const char* begin, const char* end, bool final, const char** rest, char* out) {
@@ -210,19 +142,3 @@ char* JoinSurrogatePairs(const char* begin, const char* end, bool final, const c
   *rest = end;
   return out;
 }
-
-void PairJoinerDelete::operator()(PairJoiner* joiner) const { delete joiner; }
-
-PairJoinerPtr StartPairJoiner(OutputSink& onward, bool hexOutput) {
-  PairJoinerPtr joiner(new (std::nothrow) PairJoiner);
-  if (!joiner) return joiner;
-  joiner->own = {joiner->encoded, joiner->encoded, joiner->encoded + kJoinBufferSize,
-                 [](OutputSink& own) { PassOn(*static_cast<PairJoiner*>(own.context), false); }, joiner.get()};
-  joiner->onward = &onward;
-  joiner->hexOutput = hexOutput;
-  return joiner;
-}
-
-OutputSink& PairJoinerSink(PairJoiner& joiner) { return joiner.own; }
-
-void PassOnJoined(PairJoiner& joiner, bool final) { PassOn(joiner, final); }

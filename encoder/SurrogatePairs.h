@@ -7,38 +7,20 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <string_view>
-
-#include "encoder/OutputSink.h"
-
-// Joins the pairs in an encoder's raw output on its way to an onward sink:
-// the encoder writes into PairJoinerSink, and the joined bytes go on, raw or
-// rendered as hex pairs. Each accepted high-surrogate escape that is directly
-// followed by an accepted low-surrogate escape becomes the four UTF-8 bytes
-// of 0x10000 + (high - 0xD800) * 0x400 + (low - 0xDC00); every other escape,
-// lone and unpaired surrogates included, stays as it was written.
-struct PairJoiner;
-struct PairJoinerDelete {
-  void operator()(PairJoiner* joiner) const;
-};
-using PairJoinerPtr = std::unique_ptr<PairJoiner, PairJoinerDelete>;
-
-PairJoinerPtr StartPairJoiner(OutputSink& onward, bool hexOutput);  // null when memory runs out
-
-// Where the encoder writes its raw bytes.
-OutputSink& PairJoinerSink(PairJoiner& joiner);
-
-// Passes on what has been written so far; unless `final`, the bytes at the
-// end that may begin a pair whose rest is still to come are kept back.
-void PassOnJoined(PairJoiner& joiner, bool final);
 
 // How many bytes JoinSurrogatePairs may store past the end of what it writes.
 inline constexpr size_t kJoinSlack = 16;
 
+// The most bytes that JoinSurrogatePairs leaves for later: a pair's first five.
+inline constexpr size_t kJoinKeptMax = 5;
+
 // Joins the pairs in raw encoded output [begin, end) into `out`, which has
 // room for end - begin + kJoinSlack bytes apart from [begin, end), and
-// returns the end of what it wrote. Unless `final`, the bytes at the end that
-// may begin a pair whose rest is still to come are left for later: *rest is
-// where they begin (end when there are none).
+// returns the end of what it wrote. Each accepted high-surrogate escape that
+// is directly followed by an accepted low-surrogate escape becomes the four
+// UTF-8 bytes of 0x10000 + (high - 0xD800) * 0x400 + (low - 0xDC00); every
+// other escape, lone and unpaired surrogates included, stays as it was
+// written. Unless `final`, the bytes at the end that may begin a pair whose
+// rest is still to come are left for later: *rest is where they begin (end
+// when there are none).
 char* JoinSurrogatePairs(const char* begin, const char* end, bool final, const char** rest, char* out);

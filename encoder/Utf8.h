@@ -1,10 +1,8 @@
-// UTF-8 and hex rendering of code points.
+// UTF-8 of code points, and the hex pairs of bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 // Writes the UTF-8 bytes of `codePoint` (1 to 0x7FFFFFFF, or an ISO-8859-1
 // byte 0x80-0xFF) to `out` and returns how many (1 to 6). Values from 0x200000
@@ -54,9 +52,6 @@ inline size_t Utf8Bytes(int32_t codePoint, char out[6]) {
   return 6;
 }
 
-// Each byte of `bytes` as two upper-case hex digits and a blank.
-std::string HexBytes(std::string_view bytes);
-
 // "XX " for every byte value, padded to four bytes so that one store writes
 // it: the one table of hex pairs.
 struct HexPairTable {
@@ -75,9 +70,7 @@ constexpr HexPairTable MakeHexPairTable() {
 }
 inline constexpr HexPairTable kHexPairs = MakeHexPairTable();
 
-// Writes HexBytes of bytes[0..count) to `out` (3 * count bytes) and returns the
-// end. May store one byte past the end.
+// Writes each byte of bytes[0..count) as two upper-case hex digits and a
+// blank to `out` (3 * count bytes) and returns the end. May store one byte
+// past the end.
 char* WriteHexBytes(const unsigned char* bytes, size_t count, char* out);
-
-// The UTF-8 bytes of `codePoint`, or their HexBytes when `hexOutput` is set.
-std::string EncodeCodePoint(int32_t codePoint, bool hexOutput);

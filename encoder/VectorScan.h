@@ -28,21 +28,24 @@
 #endif
 
 #if QUILLO_SCAN_X86
-size_t EncodeVectorSse2(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink);
+size_t EncodeVectorSse2(const ScanText& src, size_t prefixEnd, OutputSink& sink);
 
-// Byte shuffles for the bytes 0x80-0xFF and the hex rendering; runs only on
-// a processor that reports AVX2.
-size_t EncodeVectorAvx2(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink);
+// Byte shuffles for the bytes 0x80-0xFF; runs only on a processor that
+// reports AVX2.
+size_t EncodeVectorAvx2(const ScanText& src, size_t prefixEnd, OutputSink& sink);
+
+// WriteHexBytes by byte shuffles; runs only on a processor that reports AVX2.
+char* WriteHexBytesAvx2(const unsigned char* bytes, size_t count, char* out);
 
 // The AVX2 path's writers with 64-byte chunks and mask registers; runs only
 // on a processor that reports AVX-512BW and VL.
-size_t EncodeVectorAvx512(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink);
+size_t EncodeVectorAvx512(const ScanText& src, size_t prefixEnd, OutputSink& sink);
 #endif
 
 #if QUILLO_SCAN_NEON
-size_t EncodeVectorNeon(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink);
+size_t EncodeVectorNeon(const ScanText& src, size_t prefixEnd, OutputSink& sink);
 #endif
 
 #if QUILLO_SCAN_WASM
-size_t EncodeVectorWasm(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink);
+size_t EncodeVectorWasm(const ScanText& src, size_t prefixEnd, OutputSink& sink);
 #endif

@@ -1,5 +1,6 @@
 // The vector path for processors with AVX2: the shuffle writers
-// (ShuffleWriters.inc) and windows classified 32 bytes at a time. Compiled
+// (ShuffleWriters.inc) and windows classified 32 bytes at a time; and the
+// hex pairs of the output by shuffles, 32 bytes at a time. Compiled
 // for AVX2 (and the population count and bit manipulation instructions that
 // come with it) function by function, so the rest of the program still runs
 // on any x86 processor; it is called only when the processor reports all of
@@ -70,12 +71,45 @@ inline uint64_t ChunkBits(const Chunk (&comparisons)[kChunksPerWindow]) {
 
 #include "encoder/VectorScan.inc"
 
+// Sixteen output bytes of chunk k (see HexShuffles) in each 128-bit lane.
+inline __m256i HexChunk(__m256i digits, int k) {
+  const __m256i pattern = _mm256_broadcastsi128_si256(LoadTable(shuffle_tables::kHex.pattern[k]));
+  const __m256i blanks = _mm256_broadcastsi128_si256(LoadTable(shuffle_tables::kHex.blanks[k]));
+  return _mm256_or_si256(_mm256_shuffle_epi8(digits, pattern), blanks);
+}
+
+// The 32 bytes at p as hex pairs with a blank after each: 96 bytes, the
+// 48 of each 128-bit lane rendered side by side.
+inline void WriteHexPairs32(const unsigned char* p, char* out) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i digits = _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F',
+                                          '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
+  const __m256i high = _mm256_shuffle_epi8(digits, _mm256_and_si256(_mm256_srli_epi16(v, 4), low4));
+  const __m256i low = _mm256_shuffle_epi8(digits, _mm256_and_si256(v, low4));
+  const __m256i first = _mm256_unpacklo_epi8(high, low);   // digits 0-15 of each lane
+  const __m256i second = _mm256_unpackhi_epi8(high, low);  // digits 16-31 of each lane
+  const __m256i middle = _mm256_alignr_epi8(second, first, 8);
+  const __m256i c0 = HexChunk(first, 0), c1 = HexChunk(middle, 1), c2 = HexChunk(second, 2);
+  Store(out, _mm256_castsi256_si128(c0));
+  Store(out + 16, _mm256_castsi256_si128(c1));
+  Store(out + 32, _mm256_castsi256_si128(c2));
+  Store(out + 48, _mm256_extracti128_si256(c0, 1));
+  Store(out + 64, _mm256_extracti128_si256(c1, 1));
+  Store(out + 80, _mm256_extracti128_si256(c2, 1));
+}
+
 }  // namespace avx2
 }  // namespace
 
-size_t EncodeVectorAvx2(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
-  return hexOutput ? avx2::EncodeVector<true>(src, prefixEnd, sink)
-                   : avx2::EncodeVector<false>(src, prefixEnd, sink);
+char* WriteHexBytesAvx2(const unsigned char* bytes, size_t count, char* out) {
+  size_t i = 0;
+  for (; i + 32 <= count; i += 32, out += 96) avx2::WriteHexPairs32(bytes + i, out);
+  return WriteHexBytes(bytes + i, count - i, out);
+}
+
+size_t EncodeVectorAvx2(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
+  return avx2::EncodeVector(src, prefixEnd, sink);
 }
 
 #if defined(__clang__)

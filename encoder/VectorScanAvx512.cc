@@ -77,9 +77,8 @@ inline uint64_t ChunkBits(const ChunkTest (&tests)[kChunksPerWindow]) { return t
 }  // namespace avx512
 }  // namespace
 
-size_t EncodeVectorAvx512(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
-  return hexOutput ? avx512::EncodeVector<true>(src, prefixEnd, sink)
-                   : avx512::EncodeVector<false>(src, prefixEnd, sink);
+size_t EncodeVectorAvx512(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
+  return avx512::EncodeVector(src, prefixEnd, sink);
 }
 
 #if defined(__clang__)

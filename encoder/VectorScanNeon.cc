@@ -21,8 +21,7 @@ namespace neon {
 }  // namespace neon
 }  // namespace
 
-size_t EncodeVectorNeon(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
-  return hexOutput ? neon::EncodeVector<true>(src, prefixEnd, sink)
-                   : neon::EncodeVector<false>(src, prefixEnd, sink);
+size_t EncodeVectorNeon(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
+  return neon::EncodeVector(src, prefixEnd, sink);
 }
 #endif

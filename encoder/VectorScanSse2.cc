@@ -20,8 +20,7 @@ namespace sse2 {
 }  // namespace sse2
 }  // namespace
 
-size_t EncodeVectorSse2(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
-  return hexOutput ? sse2::EncodeVector<true>(src, prefixEnd, sink)
-                   : sse2::EncodeVector<false>(src, prefixEnd, sink);
+size_t EncodeVectorSse2(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
+  return sse2::EncodeVector(src, prefixEnd, sink);
 }
 #endif

@@ -21,8 +21,7 @@ namespace wasm {
 }  // namespace wasm
 }  // namespace
 
-size_t EncodeVectorWasm(const ScanText& src, size_t prefixEnd, bool hexOutput, OutputSink& sink) {
-  return hexOutput ? wasm::EncodeVector<true>(src, prefixEnd, sink)
-                   : wasm::EncodeVector<false>(src, prefixEnd, sink);
+size_t EncodeVectorWasm(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
+  return wasm::EncodeVector(src, prefixEnd, sink);
 }
 #endif

@@ -31,8 +31,6 @@ struct WindowEscapes {
   alignas(32) uint32_t value[kWindowLanes];
   alignas(32) uint32_t word[kWindowLanes];    // UTF-8 bytes, first byte lowest
   alignas(32) uint32_t length[kWindowLanes];  // 1-4; 0 for the value 0 (not accepted); or kLongForm
-  // For hex output: the hex pairs of each word, twelve characters each.
-  char hex[12 * kWindowLanes + 4];
   // Where each lies in the window: its first byte and its last.
   unsigned char start[kWindowEscapesMax], end[kWindowEscapesMax];
   unsigned count = 0;
@@ -54,9 +52,8 @@ inline uint32_t WindowDigitsValue(uint64_t digits, uint64_t lowLanes) {
                                                   : JoinHexLanes(NibbleLanes(top));
 }
 
-// Decodes the recorded escapes one at a time; with hexOutput, renders their
-// words as hex pairs too.
-inline void DecodeEachWindowEscape(WindowEscapes& escapes, bool hexOutput) {
+// Decodes the recorded escapes one at a time.
+inline void DecodeEachWindowEscape(WindowEscapes& escapes) {
   for (unsigned k = 0; k < escapes.count; ++k) {
     const uint32_t v = WindowDigitsValue(escapes.digits[k], escapes.lowLanes[k]);
     uint32_t length;
@@ -64,11 +61,5 @@ inline void DecodeEachWindowEscape(WindowEscapes& escapes, bool hexOutput) {
     escapes.value[k] = v;
     escapes.word[k] = word;
     escapes.length[k] = v == 0 ? 0 : v >= 0x200000 ? kLongForm : length;
-    if (hexOutput) {
-      // Four bytes a pair, each store's blank overwritten by the next pair.
-      for (int i = 0; i < 4; ++i) {
-        std::memcpy(escapes.hex + 12 * k + 3 * i, kHexPairs.pair[(word >> (8 * i)) & 0xFF], 4);
-      }
-    }
   }
 }

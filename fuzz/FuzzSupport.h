@@ -119,17 +119,9 @@ inline OutputSink SinkCollectingInto(std::string& into, char* buffer, size_t siz
           &into};
 }
 
-// Each path of the encoder alone, with its name; a target runs those that
+// Each path of the encoder alone (EncodeBy, and EncodeJoiningBy with
+// surrogate pairs joined), with its name; a target runs those that
 // ScanPathAvailable allows.
-template <ScanPath kPath>
-void EncodeBy(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
-  EncodeTextBy(kPath, text, hexOutput, acceptEscapes, sink);
-}
-// The same path with surrogate pairs joined.
-template <ScanPath kPath>
-void EncodeJoiningBy(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
-  EncodeTextJoiningSurrogates(text, hexOutput, acceptEscapes, sink, EncodeBy<kPath>);
-}
 struct NamedPath {
   ScanPath path;
   Encoder encode;

@@ -29,11 +29,6 @@ inline std::string Encode(std::string_view text, bool hex = false, size_t buffer
   return collector.bytes;
 }
 
-// Each path of the encoder alone, as an encoder for Encode().
-template <ScanPath kPath>
-void EncodeBy(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
-  EncodeTextBy(kPath, text, hexOutput, acceptEscapes, sink);
-}
 struct NamedEncoder {
   const char* name;
   decltype(&EncodeText) encode;

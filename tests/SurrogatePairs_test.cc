@@ -15,19 +15,13 @@
 namespace {
 
 // Each path of the scan, with pairs joined.
-template <ScanPath kPath>
-void JoiningBy(std::string_view text, bool hexOutput, bool acceptEscapes, OutputSink& sink) {
-  EncodeTextJoiningSurrogates(text, hexOutput, acceptEscapes, sink, &EncodeBy<kPath>);
-}
 std::vector<NamedEncoder> JoiningEncoders() {
-  std::vector<NamedEncoder> encoders = {
-      {"EncodeText", [](std::string_view text, bool hex, bool accept,
-                        OutputSink& sink) { EncodeTextJoiningSurrogates(text, hex, accept, sink); }},
-      {"portable", &JoiningBy<ScanPath::kPortable>}};
-  if (ScanPathAvailable(ScanPath::kSse2)) encoders.push_back({"SSE2", &JoiningBy<ScanPath::kSse2>});
-  if (ScanPathAvailable(ScanPath::kAvx2)) encoders.push_back({"AVX2", &JoiningBy<ScanPath::kAvx2>});
-  if (ScanPathAvailable(ScanPath::kAvx512)) encoders.push_back({"AVX-512", &JoiningBy<ScanPath::kAvx512>});
-  if (ScanPathAvailable(ScanPath::kNeon)) encoders.push_back({"NEON", &JoiningBy<ScanPath::kNeon>});
+  std::vector<NamedEncoder> encoders = {{"EncodeText", &EncodeTextJoiningSurrogates},
+                                        {"portable", &EncodeJoiningBy<ScanPath::kPortable>}};
+  if (ScanPathAvailable(ScanPath::kSse2)) encoders.push_back({"SSE2", &EncodeJoiningBy<ScanPath::kSse2>});
+  if (ScanPathAvailable(ScanPath::kAvx2)) encoders.push_back({"AVX2", &EncodeJoiningBy<ScanPath::kAvx2>});
+  if (ScanPathAvailable(ScanPath::kAvx512)) encoders.push_back({"AVX-512", &EncodeJoiningBy<ScanPath::kAvx512>});
+  if (ScanPathAvailable(ScanPath::kNeon)) encoders.push_back({"NEON", &EncodeJoiningBy<ScanPath::kNeon>});
   return encoders;
 }
 

@@ -216,8 +216,8 @@ TEST(EncodeCodePoint, ReferenceAndProductAgreeAtEveryFormBoundary) {
     const std::string expected = FromHex(c.expected);
     EXPECT_EQ(ToHex(oracle::EncodeCodePoint(c.value, false)), c.expected) << std::hex << c.value;
     EXPECT_EQ(oracle::EncodeCodePoint(c.value, true), oracle::HexBytes(expected)) << std::hex << c.value;
-    EXPECT_EQ(ToHex(EncodeCodePoint(c.value, false)), c.expected) << std::hex << c.value;
-    EXPECT_EQ(EncodeCodePoint(c.value, true), oracle::HexBytes(expected)) << std::hex << c.value;
+    char bytes[6];
+    EXPECT_EQ(ToHex(std::string(bytes, Utf8Bytes(c.value, bytes))), c.expected) << std::hex << c.value;
   }
 }
 
