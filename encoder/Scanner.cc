@@ -55,6 +55,10 @@ bool ScanPathAvailable(ScanPath path) {
 HexWriter HexWriterFor([[maybe_unused]] ScanPath path) {
 #if QUILLO_SCAN_X86
   if (path == ScanPath::kAvx2 || path == ScanPath::kAvx512) return WriteHexBytesAvx2;
+  if (path == ScanPath::kSse2) return WriteHexBytesSse2;
+#endif
+#if QUILLO_SCAN_NEON
+  if (path == ScanPath::kNeon) return WriteHexBytesNeon;
 #endif
   return WriteHexBytes;
 }

@@ -57,7 +57,8 @@ void ScanPortable(const ScanText& src, size_t at, EscapeReader& escape, bool acc
                   EscapeEvents* events = nullptr);
 
 // Writes the hex pairs of bytes[0, count) ("XX " each) at `out` and returns
-// the end; may store one byte past it. The way of `path`: byte shuffles
-// where the path has them, the table of pairs elsewhere.
+// the end; may store one byte past it. The way of `path`: sixteen or 32
+// bytes at a time on the vector paths of x86 and ARM, the table of pairs
+// elsewhere.
 using HexWriter = char* (*)(const unsigned char* bytes, size_t count, char* out);
 HexWriter HexWriterFor(ScanPath path);

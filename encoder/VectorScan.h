@@ -30,6 +30,9 @@
 #if QUILLO_SCAN_X86
 size_t EncodeVectorSse2(const ScanText& src, size_t prefixEnd, OutputSink& sink);
 
+// WriteHexBytes sixteen bytes at a time, for SSE2.
+char* WriteHexBytesSse2(const unsigned char* bytes, size_t count, char* out);
+
 // Byte shuffles for the bytes 0x80-0xFF; runs only on a processor that
 // reports AVX2.
 size_t EncodeVectorAvx2(const ScanText& src, size_t prefixEnd, OutputSink& sink);
@@ -44,6 +47,9 @@ size_t EncodeVectorAvx512(const ScanText& src, size_t prefixEnd, OutputSink& sin
 
 #if QUILLO_SCAN_NEON
 size_t EncodeVectorNeon(const ScanText& src, size_t prefixEnd, OutputSink& sink);
+
+// WriteHexBytes by table look-ups of sixteen digits at a time.
+char* WriteHexBytesNeon(const unsigned char* bytes, size_t count, char* out);
 #endif
 
 #if QUILLO_SCAN_WASM
