@@ -91,9 +91,7 @@ void MapText(std::string_view text, Charset charset, EscapeList& list) {
   events.sink = &sink;
   EscapeReader escape;
   ScanPortable({text.data(), text.size(), charset}, 0, escape, true, sink, &events);
-  // A four-character escape cut short by the end of the text ends there.
-  EndEscape(escape);
-  if (escape.stage == EscapeReader::kAccepted) AddEscape(events, text.size(), escape.value);
+  FinishScan(escape, sink, &events, text.size());
   list.Finish();
 }
 

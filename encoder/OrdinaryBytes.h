@@ -21,11 +21,13 @@ enum class Charset : uint8_t {
 };
 
 // Every byte's UTF-8 as an ISO-8859-1 character, padded to two bytes so that
-// one store writes it, with its length.
+// one store writes it, with its length; four bytes in all, so that a byte's
+// form is found by a scaled index.
 struct OrdinaryForm {
   char bytes[2];
-  uint8_t length;
+  uint16_t length;
 };
+static_assert(sizeof(OrdinaryForm) == 4);
 constexpr std::array<OrdinaryForm, 256> MakeOrdinaryForms() {
   std::array<OrdinaryForm, 256> table{};
   for (int b = 0; b < 256; ++b) {

@@ -158,9 +158,8 @@ void EncodeLastPiece(PieceEncoder& encoder, std::string_view piece) {
   EncodeNextPiece(encoder, piece);
   if (encoder.heldCount > 0) {
     WriteHeld(encoder, false);  // the end of the text cut the sequence short
-  } else if (EscapeOpen(encoder.escape)) {
-    EndEscape(encoder.escape);
-    WriteDecidedEscape(encoder.escape, *encoder.sink);
+  } else {
+    FinishScan(encoder.escape, *encoder.sink);
   }
   if (encoder.stages) PassOnStaged(*encoder.stages, true);
 }

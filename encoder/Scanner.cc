@@ -110,9 +110,15 @@ void ScanStretch([[maybe_unused]] ScanPath path, const ScanText& src, EscapeRead
   ScanPortable(src, at, escape, acceptEscapes, sink);
 }
 
+void FinishScan(EscapeReader& escape, OutputSink& sink, EscapeEvents* events, size_t end) {
+  if (!EscapeOpen(escape)) return;
+  EndEscape(escape);
+  if (events && escape.stage == EscapeReader::kAccepted) events->accepted(*events, end, escape.value);
+  WriteDecidedEscape(escape, sink);
+}
+
 void EncodeTextBy(ScanPath path, std::string_view text, bool acceptEscapes, OutputSink& sink, Charset charset) {
   EscapeReader escape;
   ScanStretch(path, {text.data(), text.size(), charset}, escape, acceptEscapes, sink);
-  EndEscape(escape);
-  if (escape.stage != EscapeReader::kNone) WriteDecidedEscape(escape, sink);
+  FinishScan(escape, sink);
 }

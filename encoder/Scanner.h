@@ -56,6 +56,11 @@ void ScanStretch(ScanPath path, const ScanText& src, EscapeReader& escape, bool 
 void ScanPortable(const ScanText& src, size_t at, EscapeReader& escape, bool acceptEscapes, OutputSink& sink,
                   EscapeEvents* events = nullptr);
 
+// The end of the text: decides the escape that `escape` holds open (if any)
+// and writes it, telling `events` (when given) that it ends at `end` when it
+// is accepted.
+void FinishScan(EscapeReader& escape, OutputSink& sink, EscapeEvents* events = nullptr, size_t end = 0);
+
 // Writes the hex pairs of bytes[0, count) ("XX " each) at `out` and returns
 // the end; may store one byte past it. The way of `path`: sixteen or 32
 // bytes at a time on the vector paths of x86 and ARM, the table of pairs

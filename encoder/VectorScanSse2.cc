@@ -28,7 +28,9 @@ inline __m128i HexDigits(__m128i v) {
 // and two more stored past them. SSE2 has no byte shuffle: the digit pairs
 // are interleaved with blanks into units of four ("XY  "), and within each
 // 64-bit lane the second unit is moved down over the first one's second
-// blank; each lane's six bytes then go out in a store of eight.
+// blank; each lane's six bytes then go out in a store of eight (the high
+// lane's straight from the register: a store, where moving it down first
+// would take the one port that does the interleaving).
 inline void WriteHexPairs16(const unsigned char* p, char* out) {
   const __m128i v = Load(p), low4 = Splat(0x0F), blanks = Splat(' ');
   const __m128i high = HexDigits(_mm_and_si128(_mm_srli_epi16(v, 4), low4));
@@ -39,7 +41,7 @@ inline void WriteHexPairs16(const unsigned char* p, char* out) {
     for (const __m128i units : {_mm_unpacklo_epi16(pair, blanks), _mm_unpackhi_epi16(pair, blanks)}) {
       const __m128i six = _mm_or_si128(_mm_and_si128(units, firstUnit), _mm_and_si128(_mm_srli_epi64(units, 8), secondUnit));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out), six);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_unpackhi_epi64(six, six));
+      _mm_storeh_pd(reinterpret_cast<double*>(out + 6), _mm_castsi128_pd(six));
       out += 12;
     }
   }
