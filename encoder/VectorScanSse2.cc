@@ -41,7 +41,7 @@ inline void WriteHexPairs16(const unsigned char* p, char* out) {
     for (const __m128i units : {_mm_unpacklo_epi16(pair, blanks), _mm_unpackhi_epi16(pair, blanks)}) {
       const __m128i six = _mm_or_si128(_mm_and_si128(units, firstUnit), _mm_and_si128(_mm_srli_epi64(units, 8), secondUnit));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out), six);
-      _mm_storeh_pd(reinterpret_cast<double*>(out + 6), _mm_castsi128_pd(six));
+      _mm_storeh_pi(reinterpret_cast<__m64*>(out + 6), _mm_castsi128_ps(six));
       out += 12;
     }
   }
