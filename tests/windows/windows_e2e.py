@@ -308,7 +308,9 @@ def run_case(case, binary, folder):
     expected_err = case.err(context) if callable(case.err) else case.err
     problems = []
     if code != case.code:
-        problems.append(f"exit code {code}, expected {case.code}")
+        # With what the run wrote to standard error, checked or not: an
+        # unforeseen exit code may be quillo's failure report or Wine's own.
+        problems.append(f"exit code {code}, expected {case.code}; stderr {err!r}")
     if expected_out is not None and out != expected_out:
         problems.append(f"stdout\n    got      {out!r}\n    expected {expected_out!r}")
     # A tuple lists every stderr that is right.
