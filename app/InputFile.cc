@@ -6,7 +6,7 @@
 #include "SrcLib/uLib/uLib.h"
 #include "app/Driver.h"
 #include "app/FailureReport.h"
-#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/LineJoin.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // (LinePieces), as the encoder walks it. Throughput is in bytes of input.
 #include <benchmark/benchmark.h>
 
-#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/LineJoin.h"
 #include "bench/BenchCorpora.h"
 
 namespace {

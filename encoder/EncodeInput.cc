@@ -1,6 +1,6 @@
 #include "encoder/EncodeInput.h"
 
-#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/LineJoin.h"
 #include "SrcLib/uLib/Failure.h"
 #include "encoder/Output.h"
 #include "encoder/quillo.h"

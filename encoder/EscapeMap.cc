@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/LineJoin.h"
 #include "encoder/Scanner.h"
 #include "encoder/Utf8.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/LineJoin.h"
 #include "encoder/OrdinaryBytes.h"
 #include "encoder/ScanSteps.h"
 

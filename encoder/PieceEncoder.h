@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/LineJoin.h"
 #include "encoder/OutputSink.h"
 #include "encoder/EscapeReader.h"
 #include "encoder/Scanner.h"

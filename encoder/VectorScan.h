@@ -1,7 +1,9 @@
 // The vector paths of the scan, one per instruction set, each from the start
 // of the text for as long as sixteen positions and three bytes past them can
 // be read. They return where they stopped; the portable path does the rest.
-// Every vector path writes exactly what the portable path would.
+// Every vector path writes exactly what the portable path would. Each path's
+// file also compiles the line join's rounds (LineEnds.inc) over its chunks,
+// so that the join runs on every target the scan does.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +29,23 @@
 #define QUILLO_SCAN_WASM 1
 #endif
 
+// The rounds of 64 positions of the line join by a vector path
+// (LineEnds.inc; LineJoin.cc says what each does).
+struct LineJoinRounds {
+  bool (*findLoneLineEndOrNul)(const char* text, size_t size, size_t& at);
+  bool (*findLineEndOrNul)(const char* text, size_t size, size_t& at);
+  void (*join)(const char* text, size_t size, size_t& at, size_t& from, char*& out);
+};
+
 #if QUILLO_SCAN_X86
+extern const LineJoinRounds kLineJoinRoundsSse2, kLineJoinRoundsAvx2, kLineJoinRoundsAvx512;
+
+// On x86-64, the join of kLineJoinRoundsAvx512 for processors that have
+// AVX-512 VBMI2's byte expansion too: 32 bytes a round, with no branch on
+// where lines end. From `at` (at least 1, `from` == `at`) while one byte past
+// a round can be read; stores 64 bytes a round.
+void JoinLinesByExpansion(const char* text, size_t size, size_t& at, size_t& from, char*& out);
+
 size_t EncodeVectorSse2(const ScanText& src, size_t prefixEnd, OutputSink& sink);
 
 // WriteHexBytes sixteen bytes at a time, for SSE2.
@@ -46,6 +64,7 @@ size_t EncodeVectorAvx512(const ScanText& src, size_t prefixEnd, OutputSink& sin
 #endif
 
 #if QUILLO_SCAN_NEON
+extern const LineJoinRounds kLineJoinRoundsNeon;
 size_t EncodeVectorNeon(const ScanText& src, size_t prefixEnd, OutputSink& sink);
 
 // WriteHexBytes by table look-ups of sixteen digits at a time.
@@ -53,5 +72,6 @@ char* WriteHexBytesNeon(const unsigned char* bytes, size_t count, char* out);
 #endif
 
 #if QUILLO_SCAN_WASM
+extern const LineJoinRounds kLineJoinRoundsWasm;
 size_t EncodeVectorWasm(const ScanText& src, size_t prefixEnd, OutputSink& sink);
 #endif

@@ -1,6 +1,7 @@
 // The vector path for processors with AVX2: the shuffle writers
 // (ShuffleWriters.inc) and windows classified 32 bytes at a time; and the
-// hex pairs of the output by shuffles, 32 bytes at a time. Compiled
+// hex pairs of the output by shuffles, 32 bytes at a time; the line join's
+// rounds in chunks of 32. Compiled
 // for AVX2 (and the population count and bit manipulation instructions that
 // come with it) function by function, so the rest of the program still runs
 // on any x86 processor; it is called only when the processor reports all of
@@ -70,6 +71,7 @@ inline uint64_t ChunkBits(const Chunk (&comparisons)[kChunksPerWindow]) {
 }
 
 #include "encoder/VectorScan.inc"
+#include "encoder/LineEnds.inc"
 
 // Sixteen output bytes of chunk k (see HexShuffles) in each 128-bit lane.
 inline __m256i HexChunk(__m256i digits, int k) {
@@ -107,6 +109,9 @@ char* WriteHexBytesAvx2(const unsigned char* bytes, size_t count, char* out) {
   for (; i + 32 <= count; i += 32, out += 96) avx2::WriteHexPairs32(bytes + i, out);
   return WriteHexBytes(bytes + i, count - i, out);
 }
+
+const LineJoinRounds kLineJoinRoundsAvx2 = {avx2::FindLoneLineEndOrNul, avx2::FindLineEndOrNul,
+                                          avx2::JoinLineRuns};
 
 size_t EncodeVectorAvx2(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
   return avx2::EncodeVector(src, prefixEnd, sink);

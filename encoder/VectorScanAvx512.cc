@@ -2,7 +2,8 @@
 // writers (ShuffleWriters.inc), with the chunks that windows and UTF-8 text
 // are tested in 64 bytes wide, one register for a whole window, and their
 // comparisons in mask registers, one bit a lane, so that a window's bits need
-// no gathering. Compiled for AVX-512 function by function and called only
+// no gathering; the line join's rounds in one chunk, and its join by VBMI2's
+// byte expansion where the processor has it. Compiled for AVX-512 function by function and called only
 // when the processor reports it and the operating system saves its
 // registers.
 #include "encoder/VectorScan.h"
@@ -64,6 +65,7 @@ inline Chunk Or(Chunk a, Chunk b) { return _mm512_or_si512(a, b); }
 inline Chunk Xor(Chunk a, Chunk b) { return _mm512_xor_si512(a, b); }
 inline ChunkTest And(ChunkTest a, ChunkTest b) { return {a.lanes & b.lanes}; }
 inline ChunkTest Or(ChunkTest a, ChunkTest b) { return {a.lanes | b.lanes}; }
+inline ChunkTest Xor(ChunkTest a, ChunkTest b) { return {a.lanes ^ b.lanes}; }
 // A chunk and a test, of which only the lanes' top bits count: one
 // instruction each. (Adding 0x80 flips the top bit and no other.)
 inline Chunk And(ChunkTest t, Chunk v) { return _mm512_maskz_mov_epi8(t.lanes, v); }
@@ -73,9 +75,13 @@ inline bool AnyLane(ChunkTest t) { return t.lanes != 0; }
 inline uint64_t ChunkBits(const ChunkTest (&tests)[kChunksPerWindow]) { return tests[0].lanes; }
 
 #include "encoder/VectorScan.inc"
+#include "encoder/LineEnds.inc"
 
 }  // namespace avx512
 }  // namespace
+
+const LineJoinRounds kLineJoinRoundsAvx512 = {avx512::FindLoneLineEndOrNul, avx512::FindLineEndOrNul,
+                                            avx512::JoinLineRuns};
 
 size_t EncodeVectorAvx512(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
   return avx512::EncodeVector(src, prefixEnd, sink);
@@ -85,5 +91,39 @@ size_t EncodeVectorAvx512(const ScanText& src, size_t prefixEnd, OutputSink& sin
 #pragma clang attribute pop
 #else
 #pragma GCC pop_options
+#endif
+
+#if defined(__x86_64__)
+// Each lone line end takes two slots of the output, the CR put in front of
+// it and the byte itself made an LF, every other byte one. Where each byte
+// goes comes from bit operations on the round's mask of lone line ends, and
+// one expansion puts the 32 bytes there: short lines, whose ends a branch
+// per line would mispredict, join as fast as long ones. (Outside the region
+// above: it needs VBMI2 besides, and the 64-bit forms of PDEP and PEXT.)
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt"))) void JoinLinesByExpansion(
+    const char* text, size_t size, size_t& at, size_t& from, char*& out) {
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  constexpr uint64_t kEven = 0x5555555555555555u, kOdd = ~kEven;
+  for (; at + 33 <= size; at += 32) {
+    const char* p = text + at;
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+    const uint64_t lone = (_mm256_cmpeq_epi8_mask(v, cr) & ~_mm256_cmpeq_epi8_mask(after, lf)) |
+                          (_mm256_cmpeq_epi8_mask(v, lf) & ~_mm256_cmpeq_epi8_mask(before, cr));
+    // Two bits for each byte, the slot in front of it (set for a lone line
+    // end) and its own; the set ones, taken in order, are the output's slots,
+    // of which the bytes' own are `own`.
+    const uint64_t own = _pext_u64(kOdd, _pdep_u64(lone, kEven) | kOdd);
+    const unsigned length = 32 + static_cast<unsigned>(__builtin_popcountll(lone));
+    const uint64_t filled = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+    __m512i joined = _mm512_maskz_expand_epi8(own, _mm512_castsi256_si512(v));
+    joined = _mm512_mask_mov_epi8(joined, filled & ~own, _mm512_set1_epi8('\r'));
+    joined = _mm512_mask_mov_epi8(joined, _pdep_u64(lone, own), _mm512_set1_epi8('\n'));
+    _mm512_storeu_si512(out, joined);
+    out += length;
+  }
+  from = at;
+}
 #endif
 #endif

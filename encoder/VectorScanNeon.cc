@@ -1,10 +1,12 @@
 // The vector path for NEON on 64-bit ARM, the same design as the SSE2 path:
 // blocks of plain ASCII in one store, other ordinary bytes through the table
-// of their forms; and the hex pairs of the output sixteen bytes at a time.
+// of their forms; the hex pairs of the output sixteen bytes at a time; the
+// line join's rounds in chunks of sixteen.
 #include "encoder/VectorScan.h"
 
 #if QUILLO_SCAN_NEON
 #include <algorithm>
+#include <cstring>
 
 #include "encoder/EscapeWords.h"
 #include "encoder/OrdinaryBytes.h"
@@ -17,6 +19,7 @@ namespace neon {
 
 #include "encoder/PlainBlockWriters.inc"
 #include "encoder/VectorScan.inc"
+#include "encoder/LineEnds.inc"
 
 }  // namespace neon
 }  // namespace
@@ -35,6 +38,9 @@ char* WriteHexBytesNeon(const unsigned char* bytes, size_t count, char* out) {
   }
   return WriteHexBytes(bytes + i, count - i, out);
 }
+
+const LineJoinRounds kLineJoinRoundsNeon = {neon::FindLoneLineEndOrNul, neon::FindLineEndOrNul,
+                                          neon::JoinLineRuns};
 
 size_t EncodeVectorNeon(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
   return neon::EncodeVector(src, prefixEnd, sink);

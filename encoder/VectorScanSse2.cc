@@ -1,10 +1,12 @@
 // The vector path for SSE2 alone: blocks of plain ASCII in one store, other
 // ordinary bytes through the table of their forms; and the hex pairs of the
-// output sixteen bytes at a time.
+// output sixteen bytes at a time; the line join's rounds in chunks of
+// sixteen.
 #include "encoder/VectorScan.h"
 
 #if QUILLO_SCAN_X86
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 #include "encoder/EscapeWords.h"
@@ -18,6 +20,7 @@ namespace sse2 {
 
 #include "encoder/PlainBlockWriters.inc"
 #include "encoder/VectorScan.inc"
+#include "encoder/LineEnds.inc"
 
 // Each byte of v as its digit's character ('0'-'9', 'A'-'F'); v holds 0-15.
 inline __m128i HexDigits(__m128i v) {
@@ -57,6 +60,9 @@ char* WriteHexBytesSse2(const unsigned char* bytes, size_t count, char* out) {
   for (; i + 16 < count; i += 16, out += 48) sse2::WriteHexPairs16(bytes + i, out);
   return WriteHexBytes(bytes + i, count - i, out);
 }
+
+const LineJoinRounds kLineJoinRoundsSse2 = {sse2::FindLoneLineEndOrNul, sse2::FindLineEndOrNul,
+                                          sse2::JoinLineRuns};
 
 size_t EncodeVectorSse2(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
   return sse2::EncodeVector(src, prefixEnd, sink);

@@ -1,10 +1,11 @@
 // The vector path for WebAssembly's 128-bit SIMD, the same design as the SSE2
 // path: blocks of plain ASCII in one store, other ordinary bytes through the
-// table of their forms.
+// table of their forms; the line join's rounds in chunks of sixteen.
 #include "encoder/VectorScan.h"
 
 #if QUILLO_SCAN_WASM
 #include <algorithm>
+#include <cstring>
 
 #include "encoder/EscapeWords.h"
 #include "encoder/OrdinaryBytes.h"
@@ -17,9 +18,13 @@ namespace wasm {
 
 #include "encoder/PlainBlockWriters.inc"
 #include "encoder/VectorScan.inc"
+#include "encoder/LineEnds.inc"
 
 }  // namespace wasm
 }  // namespace
+
+const LineJoinRounds kLineJoinRoundsWasm = {wasm::FindLoneLineEndOrNul, wasm::FindLineEndOrNul,
+                                          wasm::JoinLineRuns};
 
 size_t EncodeVectorWasm(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
   return wasm::EncodeVector(src, prefixEnd, sink);

@@ -7,7 +7,7 @@
 #include <new>
 #include <string_view>
 
-#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/LineJoin.h"
 #include "encoder/EscapeMap.h"
 #include "encoder/OutputSink.h"
 #include "encoder/PieceEncoder.h"

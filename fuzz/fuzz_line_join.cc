@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/LineJoin.h"
 #include "tests/JoinedText.h"
 #include "encoder/PieceEncoder.h"
 #include "fuzz/FuzzSupport.h"
@@ -71,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Front to back into a buffer of its own, by every way this processor has.
   {
     const std::unique_ptr<char[]> buffer(new char[2 * length + 18]);
-    for (const JoinPath path : {JoinPath::kPortable, JoinPath::kSse2, JoinPath::kAvx2, JoinPath::kAvx512}) {
-      if (!JoinPathAvailable(path)) continue;
+    for (const ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2, ScanPath::kAvx512,
+                                ScanPath::kNeon, ScanPath::kWasmSimd}) {
+      if (!ScanPathAvailable(path)) continue;
       const char* end = JoinLinesForward(text.data(), length, buffer.get(), path);
       fuzz::Expect("JoinLinesForward", fileBytes, expected, std::string_view(buffer.get(), end - buffer.get()));
     }

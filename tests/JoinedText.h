@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/LineJoin.h"
 
 // The loaded text made of `raw`: cut at the first NUL, lines joined with CR LF.
 inline std::string JoinLines(std::string_view raw) {

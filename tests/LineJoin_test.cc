@@ -1,4 +1,4 @@
-#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/LineJoin.h"
 #include "tests/JoinedText.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +13,12 @@
 
 namespace {
 
-// Every way of the forward join that this build on this processor has.
-std::vector<JoinPath> JoinPaths() {
-  std::vector<JoinPath> paths;
-  for (JoinPath path : {JoinPath::kBest, JoinPath::kPortable, JoinPath::kSse2, JoinPath::kAvx2, JoinPath::kAvx512}) {
-    if (JoinPathAvailable(path)) paths.push_back(path);
+// Every path that this build on this processor has.
+std::vector<ScanPath> JoinPaths() {
+  std::vector<ScanPath> paths;
+  for (ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2, ScanPath::kAvx512, ScanPath::kNeon,
+                        ScanPath::kWasmSimd}) {
+    if (ScanPathAvailable(path)) paths.push_back(path);
   }
   return paths;
 }
@@ -88,29 +89,35 @@ TEST(LineJoin, RandomLineEndsAtEveryOffset) {
   // the edges of the join's blocks occurs, by every way the join can go.
   TestRandom next(99);
   for (int round = 0; round < 20000; ++round) {
-    // Every fourth text longer and with line ends far apart (runs longer
-    // than the forward join copies in one go).
+    // Every fourth text with line ends far apart (runs longer than the
+    // forward join copies in one go); the others dense with them, over
+    // several rounds of 64 positions.
     const bool sparse = round % 4 == 0;
-    std::string raw(next() % (sparse ? 600 : 90), 'a');
+    std::string raw(next() % (sparse ? 600 : 300), 'a');
     for (char& c : raw) c = sparse ? (next() % 50 == 0 ? "\r\n"[next() % 2] : 'a') : "a\r\n\r\n"[next() % 5];
     ASSERT_EQ(ToHex(JoinLines(raw)), ToHex(JoinedByLines(raw))) << ToHex(raw);
-    for (JoinPath path : JoinPaths()) {
+    for (ScanPath path : JoinPaths()) {
       std::string forward(2 * raw.size() + 18, '\0');
       forward.resize(
           static_cast<size_t>(JoinLinesForward(raw.data(), raw.size(), forward.data(), path) - forward.data()));
       ASSERT_EQ(ToHex(forward), ToHex(JoinedByLines(raw))) << static_cast<int>(path) << ": " << ToHex(raw);
     }
     // The first line end that is not a CR directly followed by an LF, or a
-    // NUL put in at a random place.
-    std::string withNul = raw;
-    if (!withNul.empty() && round % 3 == 0) withNul[next() % withNul.size()] = '\0';
+    // NUL put in at a random place: in the text, or in its joined lines
+    // (CR LF on every edge of the rounds, and no lone one before the byte put
+    // in).
+    std::string withNul = round % 2 ? std::string(raw) : JoinedByLines(raw);
+    if (!withNul.empty() && round % 3 == 0) withNul[next() % withNul.size()] = "\0\r\n"[next() % 3];
     size_t lone = 0;
     while (lone < withNul.size() && withNul[lone] != '\0' &&
            !(withNul[lone] == '\n' && (lone == 0 || withNul[lone - 1] != '\r')) &&
            !(withNul[lone] == '\r' && (lone + 1 == withNul.size() || withNul[lone + 1] != '\n'))) {
       ++lone;
     }
-    ASSERT_EQ(FirstLoneLineEndOrNul(withNul.data(), withNul.size()), lone) << ToHex(withNul);
+    for (ScanPath path : JoinPaths()) {
+      ASSERT_EQ(FirstLoneLineEndOrNul(withNul.data(), withNul.size(), path), lone)
+          << static_cast<int>(path) << ": " << ToHex(withNul);
+    }
   }
 }
 

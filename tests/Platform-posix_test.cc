@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/LineJoin.h"
 #include "tests/JoinedText.h"
 #include "app/InputFile.h"
 #include "platform/Platform.h"

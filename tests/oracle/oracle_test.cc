@@ -15,7 +15,7 @@
 #include "SrcLib/FastStrings/FastStrings.h"
 #include "SrcLib/uLib/uLib.h"
 #include "app/CommandLine.h"
-#include "SrcLib/FastStrings/LineJoin.h"
+#include "encoder/LineJoin.h"
 #include "tests/JoinedText.h"
 #include "encoder/Scanner.h"
 #include "tests/WholeText.h"

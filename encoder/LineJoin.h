@@ -8,25 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "encoder/Scanner.h"
+
 // Length of `text` up to its first NUL.
 size_t LengthBeforeNul(std::string_view text);
 
-// The ways the forward join can go: the best this processor has, or one
-// named, for the tests that hold each against the others.
-enum class JoinPath { kBest, kPortable, kSse2, kAvx2, kAvx512 };
-
-// Whether this build on this processor has `path`.
-bool JoinPathAvailable(JoinPath path);
-
 // Writes text[0, size) (which holds no NUL) with its lines joined at `out`,
-// front to back, and returns the end of what it wrote. `out` must have room
-// for 2 * size + 2 bytes and 16 more, and must not overlap the text.
-char* JoinLinesForward(const char* text, size_t size, char* out, JoinPath path = JoinPath::kBest);
+// front to back, by `path` (one that ScanPathAvailable reports), and returns
+// the end of what it wrote. `out` must have room for 2 * size + 2 bytes and
+// 16 more, and must not overlap the text.
+char* JoinLinesForward(const char* text, size_t size, char* out, ScanPath path = BestScanPath());
 
 // Position of the first lone CR or LF in text[0, size) (a CR at the very end
 // counts as lone) or of the first NUL, whichever comes first; size when there
-// is neither.
-size_t FirstLoneLineEndOrNul(const char* text, size_t size);
+// is neither. By `path`, as JoinLinesForward.
+size_t FirstLoneLineEndOrNul(const char* text, size_t size, ScanPath path = BestScanPath());
 
 // A piece of a loaded text, as LinePieces gives it.
 struct LinePiece {
