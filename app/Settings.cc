@@ -7,22 +7,30 @@
 
 namespace {
 
-// A value a setting takes, and what it sets the flag to.
+// A value a setting takes, and what it sets the setting's flag or choice to.
 struct SettingValue {
   std::string_view spelling;
-  bool on;
+  unsigned value;
 };
 
-// A setting and the values it takes; a message names the first two.
+// A setting and the values it takes: a flag (value 0 or 1) or a choice of
+// several; a message names the first `named` values.
 struct Setting {
   std::string_view name;
   bool* flag;
-  SettingValue values[4];
+  unsigned* choice;
+  SettingValue values[6];
+  size_t named;
 };
 const Setting kSettings[] = {
-    {"surrogates", &JoinSurrogates, {{"join", true}, {"each", false}}},
-    {"input", &StreamInput, {{"stream", true}, {"lines", false}}},
-    {"charset", &TextIsUtf8, {{"latin1", false}, {"utf8", true}, {"iso-8859-1", false}, {"utf-8", true}}},
+    {"surrogates", &JoinSurrogates, nullptr, {{"join", 1}, {"each", 0}}, 2},
+    {"input", &StreamInput, nullptr, {{"stream", 1}, {"lines", 0}}, 2},
+    {"charset", &TextIsUtf8, nullptr, {{"latin1", 0}, {"utf8", 1}, {"iso-8859-1", 0}, {"utf-8", 1}}, 2},
+    {"escape",
+     nullptr,
+     &OutputEscapeForm,
+     {{"json", 1}, {"braced", 2}, {"html", 3}, {"decimal", 4}, {"unicode", 5}, {"none", 0}},
+     6},
 };
 
 }  // namespace
@@ -38,15 +46,15 @@ std::string FoldedAToZ(std::string_view text) {
 namespace {
 
 // The setting that `argument` names, if any; and in `value` what it sets the
-// flag to, if the setting takes the argument's value.
-const Setting* FindSetting(std::string_view argument, std::optional<bool>* value) {
+// flag or choice to, if the setting takes the argument's value.
+const Setting* FindSetting(std::string_view argument, std::optional<unsigned>* value) {
   const size_t equals = argument.find('=');
   const std::string name = FoldedAToZ(argument.substr(0, equals));
   for (const Setting& setting : kSettings) {
     if (name != setting.name) continue;
     const std::string folded = FoldedAToZ(argument.substr(equals + 1));
     for (const SettingValue& taken : setting.values) {
-      if (!taken.spelling.empty() && folded == taken.spelling) *value = taken.on;
+      if (!taken.spelling.empty() && folded == taken.spelling) *value = taken.value;
     }
     return &setting;
   }
@@ -56,19 +64,27 @@ const Setting* FindSetting(std::string_view argument, std::optional<bool>* value
 }  // namespace
 
 std::optional<bool> SettingValue(std::string_view argument, const bool* flag) {
-  std::optional<bool> value;
+  std::optional<unsigned> value;
   const Setting* setting = FindSetting(argument, &value);
-  return setting != nullptr && setting->flag == flag ? value : std::nullopt;
+  if (setting == nullptr || setting->flag != flag || !value) return std::nullopt;
+  return *value != 0;
 }
 
 void ApplySetting(std::string_view argument) {
-  std::optional<bool> value;
+  std::optional<unsigned> value;
   if (const Setting* setting = FindSetting(argument, &value)) {
     if (value) {
-      *setting->flag = *value;
+      if (setting->flag) *setting->flag = *value != 0;
+      if (setting->choice) *setting->choice = *value;
       return;
     }
-    Fail("Setting value unknown? (" + std::string(argument) + "; " + std::string(setting->name) + " takes " +
-         std::string(setting->values[0].spelling) + " or " + std::string(setting->values[1].spelling) + ")");
+    // "json, braced, html, decimal, unicode or none"; "join or each".
+    std::string taken;
+    for (size_t i = 0; i < setting->named; ++i) {
+      if (i > 0) taken += i + 1 == setting->named ? " or " : ", ";
+      taken += setting->values[i].spelling;
+    }
+    Fail("Setting value unknown? (" + std::string(argument) + "; " + std::string(setting->name) + " takes " + taken +
+         ")");
   }
 }

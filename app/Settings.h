@@ -12,6 +12,10 @@
 //                     stand (also charset=utf-8)
 //   charset=latin1    every byte from 0x80 is an ISO-8859-1 character (the
 //                     default; also charset=iso-8859-1)
+//   escape=FORM       the text's characters are written as escapes of FORM
+//                     (json, braced, html, decimal or unicode) instead of
+//                     decoded, such that decoding gives them back
+//   escape=none       decoding (the default)
 //
 // Any other name is skipped, as every setting was before there were any, so
 // that no argument with "=" ever becomes the text to encode.

@@ -59,7 +59,8 @@ _quillo() {
   else
     local forms=(-h /h --hex -q /q --quiet '-?' '/?' '?' --help
                  -8 /8 --utf8 --utf-8 -verbose /verbose --verbose
-                 surrogates=join surrogates=each input=stream input=lines charset=utf8 charset=latin1)
+                 surrogates=join surrogates=each input=stream input=lines charset=utf8 charset=latin1
+                 escape=json escape=braced escape=html escape=decimal escape=unicode escape=none)
     local form
     for form in "${forms[@]}"; do
       # "?" would be a glob pattern on the command line: offered escaped.

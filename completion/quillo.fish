@@ -47,7 +47,13 @@ function __quillo_forms
             '-verbose'\t$verbose '/verbose'\t$verbose '--verbose'\t$verbose \
             'surrogates=join'\t$join 'surrogates=each'\t$each \
             'input=stream'\t$stream 'input=lines'\t$lines \
-            'charset=utf8'\t$utf8text 'charset=latin1'\t$latin1
+            'charset=utf8'\t$utf8text 'charset=latin1'\t$latin1 \
+            'escape=json'\t'write the characters as JSON escapes' \
+            'escape=braced'\t'write the characters as braced escapes' \
+            'escape=html'\t'write the characters as HTML hex references' \
+            'escape=decimal'\t'write the characters as decimal references' \
+            'escape=unicode'\t'write the characters in U+ notation' \
+            'escape=none'\t'decode escapes (the default)'
         set -l form (string split -f 1 \t -- $entry)
         if test "$word" = (string sub -l (string length -- "$word") -- $form)
             echo $entry

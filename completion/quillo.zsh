@@ -43,6 +43,12 @@ settings=(
   'input=lines:load @file whole, lines joined with CR LF (the default)'
   'charset=utf8:keep the UTF-8 characters of the text as they are'
   'charset=latin1:every byte from 0x80 an ISO-8859-1 character (the default)'
+  'escape=json:write the characters as JSON escapes instead of decoding'
+  'escape=braced:write the characters as braced escapes instead of decoding'
+  'escape=html:write the characters as HTML hex references instead of decoding'
+  'escape=decimal:write the characters as decimal references instead of decoding'
+  'escape=unicode:write the characters in U+ notation instead of decoding'
+  'escape=none:decode escapes (the default)'
 )
 # -O: the forms that begin with "/" or are "?" alone are options too, offered
 # whatever the word begins with.

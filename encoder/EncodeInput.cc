@@ -7,8 +7,10 @@
 #include "state/Flags.h"
 
 unsigned EncoderOptions() {
+  static constexpr unsigned kEscapeOptions[] = {0u, QUILLO_ESCAPE_JSON, QUILLO_ESCAPE_BRACED, QUILLO_ESCAPE_HTML,
+                                                QUILLO_ESCAPE_DECIMAL, QUILLO_ESCAPE_UNICODE};
   return (HexOutput ? QUILLO_HEX : 0u) | (JoinSurrogates ? QUILLO_JOIN_SURROGATES : 0u) |
-         (TextIsUtf8 ? QUILLO_UTF8 : 0u);
+         (TextIsUtf8 ? QUILLO_UTF8 : 0u) | kEscapeOptions[OutputEscapeForm];
 }
 
 void EncodeInput() {

@@ -7,6 +7,6 @@
 // empty InputText writes nothing.
 void EncodeInput();
 
-// The encoder's options (quillo.h) that the run's flags ask for: hex output
-// and joined surrogate pairs.
+// The encoder's options (quillo.h) that the run's flags ask for: hex output,
+// joined surrogate pairs, the text read as UTF-8, the form to escape in.
 unsigned EncoderOptions();

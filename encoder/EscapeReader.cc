@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "SrcLib/uLib/uLib.h"
+#include "encoder/EscapeForms.h"
 #include "encoder/ScanSteps.h"
 
 namespace {
@@ -49,10 +50,17 @@ size_t RunEnd(const unsigned char* bytes, size_t at, size_t size, unsigned char 
   return at;
 }
 
+// No escape open, and the way of writing decided ones kept.
+void Clear(EscapeReader& escape) {
+  const bool asText = escape.asText;
+  escape = EscapeReader{};
+  escape.asText = asText;
+}
+
 }  // namespace
 
 void OpenEscape(EscapeReader& escape, unsigned char c) {
-  escape = EscapeReader{};
+  Clear(escape);
   escape.stage = EscapeReader::kFirst;
   escape.opener[0] = static_cast<char>(c);
   escape.openerLength = 1;
@@ -226,16 +234,19 @@ void EndEscape(EscapeReader& escape) {
 }
 
 void WriteDecidedEscape(EscapeReader& escape, OutputSink& sink) {
-  if (escape.stage == EscapeReader::kAccepted) {
+  const bool accepted = escape.stage == EscapeReader::kAccepted;
+  if (accepted && !escape.asText) {
     scan_steps::ReserveStep(sink);
     scan_steps::WriteCodePoint(escape.value, sink);
   } else {
+    if (accepted) WriteAscii(reinterpret_cast<const char*>(&kEscapeMark), 1, sink);
     WriteAscii(escape.opener, escape.openerLength, sink);
     WriteRun(' ', escape.blanks, sink);
     if (escape.sign) WriteAscii(&escape.sign, 1, sink);
     WriteAscii(escape.mark, escape.markLength, sink);
     WriteRun('0', escape.zeros, sink);
     WriteAscii(escape.digits, escape.digitCount, sink);
+    if (accepted && escape.closer) WriteAscii(&escape.closer, 1, sink);
   }
-  escape = EscapeReader{};
+  Clear(escape);
 }

@@ -42,6 +42,10 @@ struct EscapeReader {
   char digits[10] = {};    // the significant digits as written (all four of the plain form)
   uint8_t digitCount = 0;
   uint32_t value = 0;      // of the significant digits; once accepted, the code point (1 to 0x7FFFFFFF)
+  // Not state but how decided escapes are written: an accepted one as its
+  // own bytes, the first marked (EscapeForms.h), when the text is to be
+  // escaped rather than decoded. Kept when the reader is reset.
+  bool asText = false;
 };
 
 inline bool EscapeOpen(const EscapeReader& escape) {
@@ -63,6 +67,7 @@ size_t FeedEscape(EscapeReader& escape, const unsigned char* bytes, size_t at, s
 void EndEscape(EscapeReader& escape);
 
 // Writes a decided escape through `sink`: an accepted
-// one's code point as UTF-8, a rejected one's bytes as ordinary text, in the
-// order they were written. Leaves no escape open.
+// one's code point as UTF-8 (with `asText`, its bytes, the first after
+// kEscapeMark), a rejected one's bytes as ordinary text, in the order they
+// were written. Leaves no escape open.
 void WriteDecidedEscape(EscapeReader& escape, OutputSink& sink);

@@ -16,6 +16,9 @@ struct ScanText {
   const char* text;
   size_t size;
   Charset charset;
+  // Accepted escapes are written as their own bytes (EscapeReader's
+  // `asText`): the vector paths then decode none themselves.
+  bool escapesAsText = false;
 };
 
 // True for the first byte of a prefix: '\' of "\u" and "\x", 'U' of "U+",

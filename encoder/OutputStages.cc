@@ -32,6 +32,7 @@ struct alignas(64) OutputStages {
   OutputSink own;
   OutputSink* onward;
   bool joinSurrogates;
+  EscapeForm form;     // kNone for decoded text
   HexWriter writeHex;  // null for raw output
 };
 
@@ -54,23 +55,49 @@ void RenderOnward(OutputSink& sink, HexWriter writeHex, const char* bytes, size_
   }
 }
 
-void PassOn(OutputStages& stages, bool final) {
-  OutputSink& own = stages.own;
-  const char* bytes = own.begin;
-  size_t count = static_cast<size_t>(own.pos - own.begin);
-  const char* rest = own.pos;
-  if (stages.joinSurrogates) {
-    // Joined into a buffer of its own, which stays in the cache, then passed
-    // on: faster than joining straight into the onward sink's larger buffer.
-    count = static_cast<size_t>(JoinSurrogatePairs(own.begin, own.pos, final, &rest, stages.joined) - stages.joined);
-    bytes = stages.joined;
-  }
+// The bytes rendered as hex pairs or copied.
+void SendOnward(OutputStages& stages, const char* bytes, size_t count) {
   if (stages.writeHex) {
     RenderOnward(*stages.onward, stages.writeHex, bytes, count);
   } else {
     CopyIntoSink(*stages.onward, bytes, count);
   }
-  // What may begin a pair goes back to the start, to be joined with the
+}
+
+// The characters escaped into the buffer of joined bytes (the two stages
+// never run together), as much at a time as it holds, and sent on; returns
+// where the bytes not taken begin.
+const char* EscapeOnward(OutputStages& stages, bool final) {
+  const auto* from = reinterpret_cast<const unsigned char*>(stages.own.begin);
+  const auto* end = reinterpret_cast<const unsigned char*>(stages.own.pos);
+  while (from < end) {
+    const size_t count = std::min(static_cast<size_t>(end - from), kJoinedSize / kEscapedPerByte);
+    const bool last = from + count == end;
+    size_t taken = 0;
+    const char* escapedEnd = EscapeCharacters(stages.form, from, count, final && last, &taken, stages.joined);
+    SendOnward(stages, stages.joined, static_cast<size_t>(escapedEnd - stages.joined));
+    from += taken;
+    if (last) break;  // else a character cut at the edge begins the next round
+  }
+  return reinterpret_cast<const char*>(from);
+}
+
+void PassOn(OutputStages& stages, bool final) {
+  OutputSink& own = stages.own;
+  const char* bytes = own.begin;
+  size_t count = static_cast<size_t>(own.pos - own.begin);
+  const char* rest = own.pos;
+  if (stages.form != EscapeForm::kNone) {
+    count = 0;
+    rest = EscapeOnward(stages, final);
+  } else if (stages.joinSurrogates) {
+    // Joined into a buffer of its own, which stays in the cache, then passed
+    // on: faster than joining straight into the onward sink's larger buffer.
+    count = static_cast<size_t>(JoinSurrogatePairs(own.begin, own.pos, final, &rest, stages.joined) - stages.joined);
+    bytes = stages.joined;
+  }
+  SendOnward(stages, bytes, count);
+  // What may begin a pair or a character goes back to the start, to be joined with the
   // bytes that follow it.
   const size_t kept = static_cast<size_t>(own.pos - rest);
   std::memmove(own.begin, rest, kept);
@@ -81,13 +108,15 @@ void PassOn(OutputStages& stages, bool final) {
 
 void OutputStagesDelete::operator()(OutputStages* stages) const { delete stages; }
 
-OutputStagesPtr StartOutputStages(OutputSink& onward, ScanPath path, bool joinSurrogates, bool hexOutput) {
+OutputStagesPtr StartOutputStages(OutputSink& onward, ScanPath path, bool joinSurrogates, bool hexOutput,
+                                  EscapeForm form) {
   OutputStagesPtr stages(new (std::nothrow) OutputStages);
   if (!stages) return stages;
   stages->own = {stages->staged, stages->staged, stages->staged + kStagedSize,
                  [](OutputSink& own) { PassOn(*static_cast<OutputStages*>(own.context), false); }, stages.get()};
   stages->onward = &onward;
-  stages->joinSurrogates = joinSurrogates;
+  stages->joinSurrogates = joinSurrogates && form == EscapeForm::kNone;
+  stages->form = form;
   stages->writeHex = hexOutput ? HexWriterFor(path) : nullptr;
   return stages;
 }

@@ -1,14 +1,16 @@
 // The stages between the scan and the sink that the output goes to. The scan
 // writes raw bytes only; where the output is to have surrogate pairs joined,
-// or to be hex pairs ("XX " for each byte), it writes them into a buffer of
-// the stages instead, and each time that buffer fills the pairs are joined
-// and the bytes go on, rendered as hex pairs where asked. One place renders
+// to be the text escaped rather than decoded (EscapeForms.h), or to be hex
+// pairs ("XX " for each byte), it writes them into a buffer of the stages
+// instead, and each time that buffer fills the pairs are joined or the
+// characters escaped, and the bytes go on, rendered as hex pairs where asked. One place renders
 // hex for every path of the scan, and the join looks for pairs among the raw
 // bytes rather than among three times as many characters.
 #pragma once
 
 #include <memory>
 
+#include "encoder/EscapeForms.h"
 #include "encoder/OutputSink.h"
 #include "encoder/Scanner.h"
 
@@ -18,13 +20,15 @@ struct OutputStagesDelete {
 };
 using OutputStagesPtr = std::unique_ptr<OutputStages, OutputStagesDelete>;
 
-// Stages into `onward` that join pairs (`joinSurrogates`) and render hex
-// (`hexOutput`, by the way of `path`). Null when memory runs out; asks for
-// at least one of the two.
-OutputStagesPtr StartOutputStages(OutputSink& onward, ScanPath path, bool joinSurrogates, bool hexOutput);
+// Stages into `onward` that join pairs (`joinSurrogates`) or escape the
+// characters (`form`, not kNone), and render hex (`hexOutput`, by the way of
+// `path`). Null when memory runs out; asks for at least one of them.
+OutputStagesPtr StartOutputStages(OutputSink& onward, ScanPath path, bool joinSurrogates, bool hexOutput,
+                                  EscapeForm form = EscapeForm::kNone);
 
 // Where the scan writes its raw bytes. It keeps the rule of sinks: each
-// drain leaves it empty, or holding at most the first bytes of a pair.
+// drain leaves it empty, or holding at most the first bytes of a pair or of
+// a character.
 OutputSink& StagesSink(OutputStages& stages);
 
 // Passes on what has been written so far; unless `final`, the bytes at the

@@ -101,17 +101,19 @@ size_t SafeEnd(std::string_view piece, size_t from) {
 }
 
 bool StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool hexOutput, bool acceptEscapes,
-                   bool joinSurrogates, Charset charset) {
+                   bool joinSurrogates, Charset charset, EscapeForm form) {
+  const bool escaping = form != EscapeForm::kNone;
   encoder.out = &out;
   encoder.acceptEscapes = acceptEscapes;
   encoder.charset = charset;
   encoder.heldCount = 0;
   encoder.path = path;
   encoder.escape = EscapeReader{};
+  encoder.escape.asText = escaping;
   encoder.stages.reset();
   encoder.sink = &out;
-  if (joinSurrogates || hexOutput) {
-    encoder.stages = StartOutputStages(out, path, joinSurrogates, hexOutput);
+  if (joinSurrogates || hexOutput || escaping) {
+    encoder.stages = StartOutputStages(out, path, joinSurrogates, hexOutput, form);
     if (!encoder.stages) return false;
     encoder.sink = &StagesSink(*encoder.stages);
   }
@@ -119,8 +121,8 @@ bool StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool h
 }
 
 bool StartPieces(PieceEncoder& encoder, OutputSink& out, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
-                 Charset charset) {
-  return StartPiecesBy(encoder, BestScanPath(), out, hexOutput, acceptEscapes, joinSurrogates, charset);
+                 Charset charset, EscapeForm form) {
+  return StartPiecesBy(encoder, BestScanPath(), out, hexOutput, acceptEscapes, joinSurrogates, charset, form);
 }
 
 void EncodeNextPiece(PieceEncoder& encoder, std::string_view piece) {
@@ -169,10 +171,12 @@ void PassOnDecided(PieceEncoder& encoder) {
 }
 
 bool EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
-                    OutputSink& sink, size_t window, const MappedReads* reads, Charset charset) {
+                    OutputSink& sink, size_t window, const MappedReads* reads, Charset charset, EscapeForm form) {
   PieceEncoder encoder;
   LinePieces pieces(fileBytes, window, reads);
-  if (!pieces.Ready() || !StartPieces(encoder, sink, hexOutput, acceptEscapes, joinSurrogates, charset)) return false;
+  if (!pieces.Ready() || !StartPieces(encoder, sink, hexOutput, acceptEscapes, joinSurrogates, charset, form)) {
+    return false;
+  }
   LinePiece piece;
   while (pieces.Next(&piece)) {
     EncodeNextPiece(encoder, piece.text);

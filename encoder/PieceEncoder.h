@@ -38,14 +38,15 @@ struct PieceEncoder {
 // Starts a text that will be encoded into `out`, every output byte as a hex
 // pair when `hexOutput` is set, escapes passed unchanged without
 // `acceptEscapes`, surrogate pairs joined with `joinSurrogates`, the bytes
-// from 0x80 read by `charset`. The scan takes the best path that this
-// processor has, or `path` (for the tests). False, with nothing written, when
-// memory for the output stages runs out (the only state not held in the
+// from 0x80 read by `charset`; with a `form`, the text's characters escaped
+// in it instead (EscapeForms.h). The scan takes the best path that this
+// processor has, or `path` (for the tests). False, with nothing written,
+// when memory for the output stages runs out (the only state not held in the
 // encoder itself: after this, encoding takes no memory).
 bool StartPieces(PieceEncoder& encoder, OutputSink& out, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
-                 Charset charset = Charset::kLatin1);
+                 Charset charset = Charset::kLatin1, EscapeForm form = EscapeForm::kNone);
 bool StartPiecesBy(PieceEncoder& encoder, ScanPath path, OutputSink& out, bool hexOutput, bool acceptEscapes,
-                   bool joinSurrogates, Charset charset = Charset::kLatin1);
+                   bool joinSurrogates, Charset charset = Charset::kLatin1, EscapeForm form = EscapeForm::kNone);
 
 // Encodes the next piece of the text; more follows.
 void EncodeNextPiece(PieceEncoder& encoder, std::string_view piece);
@@ -69,8 +70,8 @@ size_t SafeEnd(std::string_view piece, size_t from);
 // joined by CR LF) into `sink`, joining the lines `window` bytes at a time
 // (LinePieces, each window read through `reads` where they are given) and
 // encoding each piece as it comes, with surrogate pairs joined when
-// `joinSurrogates` is set. False, with nothing written, when memory for the
-// buffers of the walk runs out.
+// `joinSurrogates` is set, or escaped in `form`. False, with nothing
+// written, when memory for the buffers of the walk runs out.
 bool EncodeFileText(std::string_view fileBytes, bool hexOutput, bool acceptEscapes, bool joinSurrogates,
                     OutputSink& sink, size_t window = kLineWindow, const MappedReads* reads = nullptr,
-                    Charset charset = Charset::kLatin1);
+                    Charset charset = Charset::kLatin1, EscapeForm form = EscapeForm::kNone);

@@ -91,7 +91,20 @@ inline size_t WriteEscapeOrByteAt(const ScanText& src, size_t at, char*& out) {
 }
 
 inline size_t WriteEscapeOrByte(const ScanText& src, size_t at, OutputSink& sink) {
-  return WriteEscapeOrByteAt(src, at, sink.pos);
+  if (!src.escapesAsText) return WriteEscapeOrByteAt(src, at, sink.pos);
+  // The same, an accepted escape written as its own bytes.
+  const auto* t = reinterpret_cast<const unsigned char*>(src.text);
+  EscapeReader escape;
+  escape.asText = true;
+  OpenEscape(escape, t[at]);
+  const size_t next = FeedEscape(escape, t, at + 1, src.size);
+  if (escape.stage == EscapeReader::kAccepted) {
+    WriteDecidedEscape(escape, sink);
+    return next;
+  }
+  if (escape.stage == EscapeReader::kPlain && escape.digitCount >= 2) return at;
+  sink.pos = WriteOrdinaryBytes(t + at, 1, sink.pos);
+  return at + 1;
 }
 
 }  // namespace scan_steps

@@ -90,8 +90,10 @@ void ScanPortable(const ScanText& src, size_t at, EscapeReader& escape, bool acc
   }
 }
 
-void ScanStretch([[maybe_unused]] ScanPath path, const ScanText& src, EscapeReader& escape, bool acceptEscapes,
+void ScanStretch([[maybe_unused]] ScanPath path, const ScanText& stretch, EscapeReader& escape, bool acceptEscapes,
                  OutputSink& sink) {
+  ScanText src = stretch;
+  src.escapesAsText = escape.asText;
   size_t at = 0;
   if (!EscapeOpen(escape)) {
     [[maybe_unused]] const size_t prefixEnd = PrefixEnd({src.text, src.size}, acceptEscapes);

@@ -22,6 +22,15 @@ bool JoinPairs(unsigned options) { return (options & QUILLO_JOIN_SURROGATES) != 
 bool FileLines(unsigned options) { return (options & QUILLO_FILE_LINES) != 0; }
 Charset CharsetOf(unsigned options) { return (options & QUILLO_UTF8) != 0 ? Charset::kUtf8 : Charset::kLatin1; }
 
+// The form of QUILLO_ESCAPE_*, in order from 0x10 (kNone for 0).
+constexpr unsigned kEscapeBits = 0x70u;
+EscapeForm FormOf(unsigned options) { return static_cast<EscapeForm>((options & kEscapeBits) >> 4); }
+static_assert(QUILLO_ESCAPE_JSON >> 4 == static_cast<unsigned>(EscapeForm::kJson) &&
+              QUILLO_ESCAPE_BRACED >> 4 == static_cast<unsigned>(EscapeForm::kBraced) &&
+              QUILLO_ESCAPE_HTML >> 4 == static_cast<unsigned>(EscapeForm::kHtml) &&
+              QUILLO_ESCAPE_DECIMAL >> 4 == static_cast<unsigned>(EscapeForm::kDecimal) &&
+              QUILLO_ESCAPE_UNICODE >> 4 == static_cast<unsigned>(EscapeForm::kUnicode));
+
 // A sink over a quillo_output: each drain hands the buffer to its writer.
 void DrainToOutput(OutputSink& sink) {
   auto& out = *static_cast<quillo_output*>(sink.context);
@@ -37,12 +46,15 @@ OutputSink SinkOver(quillo_output& out) {
 // nothing written, when memory for the encoder's buffers runs out.
 bool EncodeWhole(std::string_view text, unsigned options, OutputSink& sink, const MappedReads* reads) {
   if (FileLines(options)) {
-    if (!EncodeFileText(text, Hex(options), true, JoinPairs(options), sink, kLineWindow, reads, CharsetOf(options))) {
+    if (!EncodeFileText(text, Hex(options), true, JoinPairs(options), sink, kLineWindow, reads, CharsetOf(options),
+                        FormOf(options))) {
       return false;
     }
   } else {
     PieceEncoder encoder;
-    if (!StartPieces(encoder, sink, Hex(options), true, JoinPairs(options), CharsetOf(options))) return false;
+    if (!StartPieces(encoder, sink, Hex(options), true, JoinPairs(options), CharsetOf(options), FormOf(options))) {
+      return false;
+    }
     EncodeLastPiece(encoder, text);
   }
   sink.drain(sink);
@@ -52,8 +64,10 @@ bool EncodeWhole(std::string_view text, unsigned options, OutputSink& sink, cons
 // What every call checks before it takes anything: the options it knows, a
 // text that can be read (NULL only when empty), an output it can write
 // through.
-constexpr unsigned kKnownOptions = QUILLO_HEX | QUILLO_JOIN_SURROGATES | QUILLO_FILE_LINES | QUILLO_UTF8;
-bool KnownOptions(unsigned options) { return (options & ~kKnownOptions) == 0; }
+constexpr unsigned kKnownOptions = QUILLO_HEX | QUILLO_JOIN_SURROGATES | QUILLO_FILE_LINES | QUILLO_UTF8 | kEscapeBits;
+bool KnownOptions(unsigned options) {
+  return (options & ~kKnownOptions) == 0 && (options & kEscapeBits) <= QUILLO_ESCAPE_UNICODE;
+}
 bool Readable(const char* text, size_t size) { return text != nullptr || size == 0; }
 bool Usable(const quillo_output* out) {
   return out != nullptr && out->write != nullptr && out->buffer != nullptr && out->capacity >= QUILLO_MIN_BUFFER &&
@@ -136,7 +150,8 @@ quillo_stream* quillo_stream_start(unsigned options, quillo_output* out) {
   if (stream == nullptr) return nullptr;
   stream->out = out;
   stream->sink = SinkOver(*out);
-  if (!StartPieces(stream->encoder, stream->sink, Hex(options), true, JoinPairs(options), CharsetOf(options))) {
+  if (!StartPieces(stream->encoder, stream->sink, Hex(options), true, JoinPairs(options), CharsetOf(options),
+                   FormOf(options))) {
     delete stream;
     return nullptr;
   }
@@ -167,7 +182,8 @@ void quillo_stream_end(quillo_stream* stream) {
 void quillo_stream_free(quillo_stream* stream) { delete stream; }
 
 size_t quillo_escapes(const char* text, size_t size, unsigned options, quillo_escape* escapes, size_t capacity) {
-  if (!KnownOptions(options) || !Readable(text, size) || (escapes == nullptr && capacity > 0)) {
+  if (!KnownOptions(options) || FormOf(options) != EscapeForm::kNone || !Readable(text, size) ||
+      (escapes == nullptr && capacity > 0)) {
     return static_cast<size_t>(-1);
   }
   return MapEscapes({text, size}, FileLines(options), JoinPairs(options), escapes, capacity, CharsetOf(options));

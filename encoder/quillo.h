@@ -52,6 +52,20 @@ extern "C" {
  * ISO-8859-1 character. */
 #define QUILLO_UTF8 0x8u
 
+/* The other direction, at most one of them: the text's characters written as
+ * escapes of one form instead of decoded. Every character from U+0080 (read
+ * as QUILLO_UTF8 says) becomes an escape, and so does the first byte of every
+ * escape in the text that decoding would accept ("\u0041" becomes
+ * "\u005cu0041"); every other byte passes as it is. Decoding the output with
+ * the same QUILLO_UTF8 (and QUILLO_JOIN_SURROGATES for QUILLO_ESCAPE_JSON)
+ * gives the text's characters back. QUILLO_JOIN_SURROGATES itself changes
+ * nothing here. */
+#define QUILLO_ESCAPE_JSON 0x10u    /* \u00e9, above U+FFFF a surrogate pair: \ud83d\ude00 */
+#define QUILLO_ESCAPE_BRACED 0x20u  /* \u{e9}, \u{1f600} */
+#define QUILLO_ESCAPE_HTML 0x30u    /* &#xe9;, &#x1f600; */
+#define QUILLO_ESCAPE_DECIMAL 0x40u /* &#233;, &#128512; */
+#define QUILLO_ESCAPE_UNICODE 0x50u /* U+00E9, above U+FFFF in braces: U+{1F600} */
+
 /* The largest file that the program loads whole (QUILLO_FILE_LINES); larger
  * ones it refuses. A stream has no limit. */
 #define QUILLO_MAX_FILE_SIZE 8388608u
@@ -136,8 +150,9 @@ typedef struct quillo_escape {
   uint32_t code_point;
 } quillo_escape;
 
-/* The escapes that quillo_encode accepts in text[0, size) with `options`, in
- * order: fills escapes[0, capacity) and returns how many there are. With
+/* The escapes that quillo_encode accepts in text[0, size) with `options` (of
+ * the decoding direction: none of QUILLO_ESCAPE_*), in order: fills
+ * escapes[0, capacity) and returns how many there are. With
  * QUILLO_JOIN_SURROGATES a joined pair is one escape that spans both; with
  * QUILLO_FILE_LINES positions in the text are those of the file's bytes.
  * (size_t)-1 for what it cannot take (see above; `escapes` may be NULL with

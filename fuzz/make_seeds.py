@@ -109,3 +109,8 @@ write("fuzz_find_char", [c + bytes([(s - 1) | (0x80 if nc else 0)]) + t for c, s
 write("fuzz_command_line", COMMAND_LINES)
 write("fuzz_line_join", FILES + [bytes([40 + i]) + e for i, e in enumerate(WINDOWS)])
 write("fuzz_escape_map", [bytes([i % 4]) + e for i, e in enumerate(ESCAPES + SURROGATES + RUNS + FILES)])
+# The other direction: each form, both charsets, raw and hex, whole and in
+# pieces of one to three bytes, and a file's lines.
+ESCAPE_TEXTS = ESCAPES + [b"Zo\xc3\xab \\u0041 \xf0\x9f\x98\x80 & \xc3\xa9", b"\xe9\xff\x80\xf0\x9f\xed\xa0\x80",
+                          b"a\r\nb\nc\rd\x00e\\u0041"]
+write("fuzz_escape_forms", [bytes([i % 64, 0, 3, 1, 2, 3]) + e for i, e in enumerate(ESCAPE_TEXTS)])

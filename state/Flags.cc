@@ -8,6 +8,7 @@ bool Utf8Output;
 bool Verbose;
 bool JoinSurrogates;
 bool TextIsUtf8;
+unsigned OutputEscapeForm;
 bool StreamInput;
 bool InputIsStream;
 std::string_view InputText;
@@ -23,6 +24,7 @@ void SetDefaultFlags() {
   Verbose = false;
   JoinSurrogates = false;
   TextIsUtf8 = false;
+  OutputEscapeForm = 0;
   StreamInput = false;
   InputIsStream = false;
   InputText = {};

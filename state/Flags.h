@@ -23,6 +23,11 @@ extern bool JoinSurrogates;
 // it as they stand; every other byte from 0x80 is an ISO-8859-1 character.
 extern bool TextIsUtf8;
 
+// The setting escape=FORM: 0 for escape=none (the default: decoding), or the
+// form that the text's characters are written in instead, in the order
+// 1 json, 2 braced, 3 html, 4 decimal, 5 unicode.
+extern unsigned OutputEscapeForm;
+
 // The setting input=stream (on) or input=lines (off, the default): an "@"
 // file is read as a stream, piece by piece to its end, its bytes as they are
 // ("@-" for standard input).

@@ -127,13 +127,15 @@ TEST(Quillo, OutputKeepsWhatItsBufferHeldAndRefusesASmallBuffer) {
 // nothing is written or handed on.
 TEST(Quillo, RefusesWhatItCannotTake) {
   const char* const text = "A\\u263A";
-  const unsigned kUnknownBit = 0x10u;
+  // A bit that no option has, and the two values of the escape forms' bits
+  // that name no form.
+  const unsigned kUnknownOptions[] = {0x80u, 0x60u, 0x70u};
   char bytes[64];
   std::memset(bytes, '#', sizeof bytes);
   const size_t kRefused = static_cast<size_t>(-1);
   EXPECT_EQ(quillo_encode(nullptr, 5, 0, bytes, sizeof bytes), kRefused);         // no text with a size
   EXPECT_EQ(quillo_encode(text, 7, 0, nullptr, 5), kRefused);                 // no buffer with a capacity
-  EXPECT_EQ(quillo_encode(text, 7, kUnknownBit, bytes, sizeof bytes), kRefused);  // an unknown option
+  for (unsigned unknown : kUnknownOptions) EXPECT_EQ(quillo_encode(text, 7, unknown, bytes, sizeof bytes), kRefused);
   EXPECT_EQ(quillo_encode(text, 7, QUILLO_HEX << 31, bytes, sizeof bytes), kRefused);
   EXPECT_EQ(std::string(bytes, sizeof bytes), std::string(sizeof bytes, '#'));
   // What may be NULL: an empty text, and the buffer when only the length is asked.
@@ -160,15 +162,18 @@ TEST(Quillo, RefusesWhatItCannotTake) {
   quillo_output out = good;
   EXPECT_EQ(quillo_encode_to(text, 7, 0, nullptr, nullptr), -1);
   EXPECT_EQ(quillo_encode_to(nullptr, 7, 0, &out, nullptr), -1);
-  EXPECT_EQ(quillo_encode_to(text, 7, kUnknownBit, &out, nullptr), -1);
   EXPECT_EQ(quillo_stream_start(0, nullptr), nullptr);
-  EXPECT_EQ(quillo_stream_start(kUnknownBit, &out), nullptr);
+  for (unsigned unknown : kUnknownOptions) {
+    EXPECT_EQ(quillo_encode_to(text, 7, unknown, &out, nullptr), -1);
+    EXPECT_EQ(quillo_stream_start(unknown, &out), nullptr);
+  }
   EXPECT_TRUE(collected.bytes.empty());
 
   quillo_escape escapes[2];
   EXPECT_EQ(quillo_escapes(nullptr, 3, 0, escapes, 2), kRefused);
   EXPECT_EQ(quillo_escapes(text, 7, 0, nullptr, 2), kRefused);
-  EXPECT_EQ(quillo_escapes(text, 7, kUnknownBit, escapes, 2), kRefused);
+  for (unsigned unknown : kUnknownOptions) EXPECT_EQ(quillo_escapes(text, 7, unknown, escapes, 2), kRefused);
+  EXPECT_EQ(quillo_escapes(text, 7, QUILLO_ESCAPE_JSON, escapes, 2), kRefused);  // a map of decoding only
   EXPECT_EQ(quillo_escapes(text, 7, 0, nullptr, 0), 1u);
 
   // A stream's calls do nothing for a NULL stream or a NULL piece.

@@ -522,6 +522,23 @@ CASES = [
          .replace(b"\\u263A", "\u263a".encode()) + b"\r\n", files={"rules.txt": UTF8_RULES}),
     Case("charset setting with a bad value", ["@missing", "charset=utf16"],
          error_report(b"Setting value unknown? (charset=utf16; charset takes latin1 or utf8)"), code=1),
+    # escape=FORM: the text's characters written as escapes instead, and the
+    # first byte of every escape that decoding would take.
+    Case("escape=json from the command line", ["charset=utf8", "escape=json",
+                                               "Zo\u00eb \\u0041 \U0001F600 & \u00e9".encode()],
+         b"Zo\\u00eb \\u005cu0041 \\ud83d\\ude00 & \\u00e9", run=run_in_utf8_locale),
+    Case("escape=unicode in hex, characters beyond the code page", ["-h", "\u5408\\u263A".encode(),
+                                                                   "ESCAPE=Unicode", "charset=utf8"],
+         hexed(b"U+5408U+005Cu263A"), run=run_in_utf8_locale),
+    Case("escape=html from a file, each rule", ["-q", "escape=html", "@rules.txt", "charset=utf8"],
+         b"Zo&#xeb; &#x5c;u00e9|&#xe9;|&#xe2;&#x98;A|&#xc0;&#xaf;|&#xed;&#xa0;&#x80;|&#xf4;&#x90;&#x80;&#x80;|"
+         b"&#x1f600;&#x5c;u263A|\\u{&#xe9;}\r\n", files={"rules.txt": UTF8_RULES}),
+    Case("escape=decimal streamed a byte at a time, read as ISO-8859-1", ["-q", "escape=decimal", "input=stream", "@-"],
+         b"Zo&#195;&#171; &#92;u00e9|&#233;\n", run=run_streaming(lambda: [bytes([b]) for b in b"Zo\xc3\xab \\u00e9|\xe9\n"])),
+    Case("escape=none decodes", ["escape=braced", "escape=none", "\\u{41}"], b"A"),
+    Case("escape setting with a bad value", ["@missing", "escape=yaml"],
+         error_report(b"Setting value unknown? (escape=yaml; escape takes json, braced, html, decimal, unicode or none)"),
+         code=1),
     # input=stream: any size, bytes as they are, "@-" for standard input.
     Case("stream from standard input keeps its bytes", ["-q", "input=stream", "@-"], STREAMED,
          run=run_with_stdin(STREAM_BYTES)),

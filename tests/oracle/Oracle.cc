@@ -1,6 +1,8 @@
 #include "tests/oracle/Oracle.h"
 
+#include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace oracle {
 
@@ -227,7 +229,7 @@ int64_t WellFormedAt(std::string_view text, int64_t p) {
 }  // namespace
 
 std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output, bool joinSurrogates,
-                        bool utf8Text) {
+                        bool utf8Text, std::vector<size_t>* acceptedAt) {
   std::string output;
   // With joinSurrogates, an accepted high surrogate waits here until the next
   // piece shows whether an accepted low surrogate follows it at once.
@@ -300,6 +302,7 @@ std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output, 
         if (closed && HexToInt(body) >= 1 && utf8Output) {
           // 7.
           writeEscape(HexToInt(body));
+          if (acceptedAt) acceptedAt->push_back(static_cast<size_t>(p - 1));
           p = end + 1;
           accepted = true;
         }
@@ -328,6 +331,76 @@ std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output, 
   }
   flushHigh();
   return output;
+}
+
+std::string EscapeOf(EscapeForm form, uint32_t codePoint) {
+  char text[32];
+  switch (form) {
+    case EscapeForm::kJson:
+      if (codePoint > 0xFFFF) {
+        const uint32_t v = codePoint - 0x10000;
+        std::snprintf(text, sizeof text, "\\u%04x\\u%04x", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
+      } else {
+        std::snprintf(text, sizeof text, "\\u%04x", codePoint);
+      }
+      break;
+    case EscapeForm::kBraced:
+      std::snprintf(text, sizeof text, "\\u{%x}", codePoint);
+      break;
+    case EscapeForm::kHtml:
+      std::snprintf(text, sizeof text, "&#x%x;", codePoint);
+      break;
+    case EscapeForm::kDecimal:
+      std::snprintf(text, sizeof text, "&#%u;", codePoint);
+      break;
+    case EscapeForm::kUnicode:
+      std::snprintf(text, sizeof text, codePoint > 0xFFFF ? "U+{%X}" : "U+%04X", codePoint);
+      break;
+  }
+  return text;
+}
+
+namespace {
+
+// The character at text[at] (from 0) as EscapeText reads it, and its length.
+std::pair<uint32_t, size_t> CharacterAt(std::string_view text, size_t at, bool utf8Text) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  const int64_t length = utf8Text && b >= 0x80 ? WellFormedAt(text, static_cast<int64_t>(at) + 1) : 0;
+  if (length <= 1) return {b, 1};
+  uint32_t value = b & (0x7Fu >> length);
+  for (int64_t i = 1; i < length; ++i) value = value << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
+  return {value, static_cast<size_t>(length)};
+}
+
+}  // namespace
+
+std::string EscapeText(std::string_view text, EscapeForm form, bool utf8Text) {
+  std::vector<size_t> accepted;
+  EncodeInput(text, false, true, false, utf8Text, &accepted);
+  std::string out;
+  size_t next = 0;  // in accepted
+  for (size_t at = 0; at < text.size();) {
+    if (next < accepted.size() && accepted[next] == at) {
+      out += EscapeOf(form, static_cast<unsigned char>(text[at]));
+      ++next;
+      ++at;
+      continue;
+    }
+    const auto [value, length] = CharacterAt(text, at, utf8Text);
+    out += value < 0x80 ? std::string(1, text[at]) : EscapeOf(form, value);
+    at += length;
+  }
+  return out;
+}
+
+std::string TextCharacters(std::string_view text, bool utf8Text) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    const auto [value, length] = CharacterAt(text, at, utf8Text);
+    out += value < 0x80 ? std::string(1, text[at]) : EncodeCodePoint(static_cast<int32_t>(value), false);
+    at += length;
+  }
+  return out;
 }
 
 // --- Command line -----------------------------------------------------------

@@ -67,8 +67,28 @@ std::string EncodeCodePoint(int32_t codePoint, bool hexOutput);
 // With `utf8Text`, a byte from 0x80 that begins a well-formed UTF-8 sequence
 // passes on with the whole sequence as it stands; only the other bytes from
 // 0x80 are ISO-8859-1 code points.
+// When `acceptedAt` is given, the place of each accepted escape's first byte
+// (from 0) is added to it.
 std::string EncodeInput(std::string_view text, bool hexOutput, bool utf8Output, bool joinSurrogates = false,
-                        bool utf8Text = false);
+                        bool utf8Text = false, std::vector<size_t>* acceptedAt = nullptr);
+
+// The forms of the other direction, in the order of QUILLO_ESCAPE_* from 1.
+enum class EscapeForm { kJson = 1, kBraced, kHtml, kDecimal, kUnicode };
+
+// The escape of `codePoint` in `form`, written plainly: "\u%04x" (a
+// surrogate pair above U+FFFF), "\u{%x}", "&#x%x;", "&#%u;", "U+%04X"
+// ("U+{%X}" above U+FFFF).
+std::string EscapeOf(EscapeForm form, uint32_t codePoint);
+
+// `text` written in `form`: the first byte of every escape that EncodeInput
+// accepts, and every character from U+0080 (with `utf8Text` a well-formed
+// sequence is one character, every other byte from 0x80 the ISO-8859-1
+// character of its value), as EscapeOf; every other byte as it is.
+std::string EscapeText(std::string_view text, EscapeForm form, bool utf8Text);
+
+// The characters of `text` as UTF-8, read as EscapeText reads them, escapes
+// and all: what decoding EscapeText's output gives back.
+std::string TextCharacters(std::string_view text, bool utf8Text);
 
 // --- Command line -----------------------------------------------------------
 

@@ -33,7 +33,8 @@ ALL_FORMS = ["-h", "/h", "--hex", "-q", "/q", "--quiet", "-?", "/?", "?", "--hel
 SURROGATES = ["surrogates=join", "surrogates=each"]
 INPUT = ["input=stream", "input=lines"]
 CHARSET = ["charset=utf8", "charset=latin1"]
-SETTINGS = SURROGATES + INPUT + CHARSET
+ESCAPE = ["escape=json", "escape=braced", "escape=html", "escape=decimal", "escape=unicode", "escape=none"]
+SETTINGS = SURROGATES + INPUT + CHARSET + ESCAPE
 
 
 def bash_quoted(form):
@@ -71,6 +72,8 @@ BASH_CASES = [
     ("input=s", ["input=stream"]),
     ("c", CHARSET),
     ("charset=u", ["charset=utf8"]),
+    ("e", ESCAPE),
+    ("escape=h", ["escape=html"]),
     ("input=lines", ["input=lines"]),
     ("input=x", []),
     # File names after "@", from the current folder; a folder gets a slash;
@@ -112,6 +115,7 @@ ZSH_CASES = [
     ("surrogates=x", "surrogates=x", []),
     ("i", "input=", INPUT),
     ("c", "charset=", CHARSET),
+    ("e", "escape=", ESCAPE),
     ("input=s", "input=stream ", []),
     ("input=x", "input=x", []),
     ("@", "@", ["-", "my\\ file.txt", "notes.txt", "sub/"]),
@@ -152,6 +156,7 @@ FISH_CASES = [
     ("i", INPUT),
     ("INPUT=S", ["input=stream"]),
     ("charset=", CHARSET),
+    ("ESCAPE=D", ["escape=decimal"]),
     ("input=x", []),
     ("@", ["@-", "@my file.txt", "@notes.txt", "@sub/"]),
     ("@-", ["@-"]),

@@ -1,0 +1,40 @@
+// The other direction: a text's characters written as escapes, every one
+// from U+0080 in the form asked for and every other byte as it is, such that
+// decoding the result gives the text's characters back.
+//
+// The scan finds the escapes that decoding would accept and, in this
+// direction, writes each as its own bytes with its first byte marked
+// (EscapeReader's `asText`); every other byte it writes as decoding
+// does, as the UTF-8 of the character it is read as. What it writes is
+// then always well-formed UTF-8 and marks, and EscapeCharacters turns it into
+// the escaped text. The marked first byte ("\", "U" or "&") is written as an
+// escape too, so that decoding takes it as that character and the rest of the
+// escape as ordinary text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class EscapeForm : uint8_t {
+  kNone,     // decoding (the default)
+  kJson,     // \u00e9, and a surrogate pair above U+FFFF: \ud83d\ude00
+  kBraced,   // \u{e9}
+  kHtml,     // &#xe9;
+  kDecimal,  // &#233;
+  kUnicode,  // U+00E9, and braces above U+FFFF: U+{1F600}
+};
+
+// The byte that marks an accepted escape's first byte in the scan's output
+// in this direction: one that UTF-8 never holds.
+inline constexpr unsigned char kEscapeMark = 0xFF;
+
+// The most bytes that EscapeCharacters writes for each byte it reads
+// ("\u{7ff}" for two).
+inline constexpr size_t kEscapedPerByte = 4;
+
+// Writes bytes[0, count) (the scan's output in this direction) escaped in
+// `form` (not kNone) at `out` and returns the end; `*taken` is how many bytes
+// it took. Unless `final`, a character or mark that the bytes' end cuts short
+// is left for the bytes that follow.
+char* EscapeCharacters(EscapeForm form, const unsigned char* bytes, size_t count, bool final, size_t* taken,
+                       char* out);
