@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "encoder/VectorScan.h"
+
 namespace {
 
 // Two hex digits for every byte value, in lower and in upper case.
@@ -79,17 +81,28 @@ char* WriteEscape(uint32_t codePoint, char* out) {
 // only whole, well-formed ones.
 size_t SequenceLength(unsigned char lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
-// EscapeCharacters for one form: runs of ASCII, eight bytes at a time while
-// there are eight, and runs of characters from U+0080, each in its turn.
+// EscapeCharacters for one form: runs of ASCII, their first 32 bytes eight
+// at a time (most runs between two characters of a language's text are a few
+// words) and the rest found by the rounds of a vector path where it has them,
+// and runs of characters from U+0080, each in its turn.
 template <EscapeForm kForm>
-char* EscapeCharactersIn(const unsigned char* bytes, size_t count, bool final, size_t* taken, char* out) {
+char* EscapeCharactersIn(const VectorRounds* rounds, const unsigned char* bytes, size_t count, bool final,
+                         size_t* taken, char* out) {
   size_t i = 0;
   while (i < count) {
+    int words = 0;
     uint64_t word;
-    while (count - i >= 8 && (std::memcpy(&word, bytes + i, 8), (word & 0x8080808080808080u) == 0)) {
+    while (words < 4 && count - i >= 8 && (std::memcpy(&word, bytes + i, 8), (word & 0x8080808080808080u) == 0)) {
       std::memcpy(out, bytes + i, 8);
       out += 8;
       i += 8;
+      ++words;
+    }
+    if (words == 4 && rounds) {
+      const size_t run = rounds->asciiRunLength(bytes + i, count - i);
+      std::memcpy(out, bytes + i, run);
+      out += run;
+      i += run;
     }
     while (i < count && bytes[i] < 0x80) *out++ = static_cast<char>(bytes[i++]);
     while (i < count && bytes[i] >= 0x80) {
@@ -122,19 +135,19 @@ char* EscapeCharactersIn(const unsigned char* bytes, size_t count, bool final, s
 
 }  // namespace
 
-char* EscapeCharacters(EscapeForm form, const unsigned char* bytes, size_t count, bool final, size_t* taken,
-                       char* out) {
+char* EscapeCharacters(EscapeForm form, const VectorRounds* rounds, const unsigned char* bytes, size_t count,
+                       bool final, size_t* taken, char* out) {
   switch (form) {
     case EscapeForm::kJson:
-      return EscapeCharactersIn<EscapeForm::kJson>(bytes, count, final, taken, out);
+      return EscapeCharactersIn<EscapeForm::kJson>(rounds, bytes, count, final, taken, out);
     case EscapeForm::kBraced:
-      return EscapeCharactersIn<EscapeForm::kBraced>(bytes, count, final, taken, out);
+      return EscapeCharactersIn<EscapeForm::kBraced>(rounds, bytes, count, final, taken, out);
     case EscapeForm::kHtml:
-      return EscapeCharactersIn<EscapeForm::kHtml>(bytes, count, final, taken, out);
+      return EscapeCharactersIn<EscapeForm::kHtml>(rounds, bytes, count, final, taken, out);
     case EscapeForm::kDecimal:
-      return EscapeCharactersIn<EscapeForm::kDecimal>(bytes, count, final, taken, out);
+      return EscapeCharactersIn<EscapeForm::kDecimal>(rounds, bytes, count, final, taken, out);
     case EscapeForm::kUnicode:
-      return EscapeCharactersIn<EscapeForm::kUnicode>(bytes, count, final, taken, out);
+      return EscapeCharactersIn<EscapeForm::kUnicode>(rounds, bytes, count, final, taken, out);
     case EscapeForm::kNone:
       break;
   }

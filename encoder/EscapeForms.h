@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct VectorRounds;
+
 enum class EscapeForm : uint8_t {
   kNone,     // decoding (the default)
   kJson,     // \u00e9, and a surrogate pair above U+FFFF: \ud83d\ude00
@@ -35,6 +37,7 @@ inline constexpr size_t kEscapedPerByte = 4;
 // Writes bytes[0, count) (the scan's output in this direction) escaped in
 // `form` (not kNone) at `out` and returns the end; `*taken` is how many bytes
 // it took. Unless `final`, a character or mark that the bytes' end cuts short
-// is left for the bytes that follow.
-char* EscapeCharacters(EscapeForm form, const unsigned char* bytes, size_t count, bool final, size_t* taken,
-                       char* out);
+// is left for the bytes that follow. Runs of ASCII are found by `rounds` (a
+// vector path's; byte by byte when null).
+char* EscapeCharacters(EscapeForm form, const VectorRounds* rounds, const unsigned char* bytes, size_t count,
+                       bool final, size_t* taken, char* out);

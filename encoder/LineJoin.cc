@@ -18,23 +18,6 @@ inline bool IsLoneLineEnd(const char* text, size_t at, size_t size) {
          (text[at] == '\r' && !(at + 1 < size && text[at + 1] == '\n'));
 }
 
-// The rounds of 64 positions of a vector path; none for the portable one,
-// which goes byte by byte.
-const LineJoinRounds* RoundsOf([[maybe_unused]] ScanPath path) {
-#if QUILLO_SCAN_X86
-  if (path == ScanPath::kSse2) return &kLineJoinRoundsSse2;
-  if (path == ScanPath::kAvx2) return &kLineJoinRoundsAvx2;
-  if (path == ScanPath::kAvx512) return &kLineJoinRoundsAvx512;
-#endif
-#if QUILLO_SCAN_NEON
-  if (path == ScanPath::kNeon) return &kLineJoinRoundsNeon;
-#endif
-#if QUILLO_SCAN_WASM
-  if (path == ScanPath::kWasmSimd) return &kLineJoinRoundsWasm;
-#endif
-  return nullptr;
-}
-
 }  // namespace
 
 size_t LengthBeforeNul(std::string_view text) {
@@ -48,14 +31,14 @@ size_t FirstLoneLineEndOrNul(const char* text, size_t size, ScanPath path) {
   // the bytes on either side of each position.
   if (text[0] == '\0' || IsLoneLineEnd(text, 0, size)) return 0;
   size_t at = 1;
-  if (const LineJoinRounds* rounds = RoundsOf(path); rounds && rounds->findLoneLineEndOrNul(text, size, at)) return at;
+  if (const VectorRounds* rounds = VectorRoundsOf(path); rounds && rounds->findLoneLineEndOrNul(text, size, at)) return at;
   while (at < size && text[at] != '\0' && !IsLoneLineEnd(text, at, size)) ++at;
   return at;
 }
 
 char* JoinLinesForward(const char* text, size_t size, char* out, ScanPath path) {
   size_t at = 0;
-  if (const LineJoinRounds* rounds = RoundsOf(path); rounds && size > 0) {
+  if (const VectorRounds* rounds = VectorRoundsOf(path); rounds && size > 0) {
     // The first byte, which has none before it, on its own.
     size_t from = 0;
     if (IsLoneLineEnd(text, 0, size)) {
@@ -97,7 +80,7 @@ namespace {
 // Position of the first CR, LF or NUL in text[from, size), or size: the end
 // of a line longer than the window, searched in one pass.
 size_t FindLineEndOrNul(const char* text, size_t from, size_t size) {
-  if (const LineJoinRounds* rounds = RoundsOf(BestScanPath()); rounds && rounds->findLineEndOrNul(text, size, from)) {
+  if (const VectorRounds* rounds = VectorRoundsOf(BestScanPath()); rounds && rounds->findLineEndOrNul(text, size, from)) {
     return from;
   }
   size_t end = size;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "encoder/SurrogatePairs.h"
+#include "encoder/VectorScan.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ struct alignas(64) OutputStages {
   OutputSink* onward;
   bool joinSurrogates;
   EscapeForm form;     // kNone for decoded text
+  const VectorRounds* rounds;  // the path's, for the runs of ASCII among them
   HexWriter writeHex;  // null for raw output
 };
 
@@ -74,7 +76,8 @@ const char* EscapeOnward(OutputStages& stages, bool final) {
     const size_t count = std::min(static_cast<size_t>(end - from), kJoinedSize / kEscapedPerByte);
     const bool last = from + count == end;
     size_t taken = 0;
-    const char* escapedEnd = EscapeCharacters(stages.form, from, count, final && last, &taken, stages.joined);
+    const char* escapedEnd = EscapeCharacters(stages.form, stages.rounds, from, count, final && last, &taken,
+                                              stages.joined);
     SendOnward(stages, stages.joined, static_cast<size_t>(escapedEnd - stages.joined));
     from += taken;
     if (last) break;  // else a character cut at the edge begins the next round
@@ -117,6 +120,7 @@ OutputStagesPtr StartOutputStages(OutputSink& onward, ScanPath path, bool joinSu
   stages->onward = &onward;
   stages->joinSurrogates = joinSurrogates && form == EscapeForm::kNone;
   stages->form = form;
+  stages->rounds = VectorRoundsOf(path);
   stages->writeHex = hexOutput ? HexWriterFor(path) : nullptr;
   return stages;
 }

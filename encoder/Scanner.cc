@@ -52,6 +52,21 @@ bool ScanPathAvailable(ScanPath path) {
   return false;
 }
 
+const VectorRounds* VectorRoundsOf([[maybe_unused]] ScanPath path) {
+#if QUILLO_SCAN_X86
+  if (path == ScanPath::kSse2) return &kVectorRoundsSse2;
+  if (path == ScanPath::kAvx2) return &kVectorRoundsAvx2;
+  if (path == ScanPath::kAvx512) return &kVectorRoundsAvx512;
+#endif
+#if QUILLO_SCAN_NEON
+  if (path == ScanPath::kNeon) return &kVectorRoundsNeon;
+#endif
+#if QUILLO_SCAN_WASM
+  if (path == ScanPath::kWasmSimd) return &kVectorRoundsWasm;
+#endif
+  return nullptr;
+}
+
 HexWriter HexWriterFor([[maybe_unused]] ScanPath path) {
 #if QUILLO_SCAN_X86
   if (path == ScanPath::kAvx2 || path == ScanPath::kAvx512) return WriteHexBytesAvx2;

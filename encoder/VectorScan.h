@@ -2,14 +2,15 @@
 // of the text for as long as sixteen positions and three bytes past them can
 // be read. They return where they stopped; the portable path does the rest.
 // Every vector path writes exactly what the portable path would. Each path's
-// file also compiles the line join's rounds (LineEnds.inc) over its chunks,
-// so that the join runs on every target the scan does.
+// file also compiles the rounds that portable code calls (VectorRounds) over
+// its chunks, so that they run on every target the scan does.
 #pragma once
 
 #include <cstddef>
 
 #include "encoder/Escapes.h"
 #include "encoder/OutputSink.h"
+#include "encoder/Scanner.h"
 
 // x86 with SSE2, the baseline of x86-64 builds: the SSE2 path, and the AVX2
 // and AVX-512 paths for processors that report them.
@@ -29,18 +30,23 @@
 #define QUILLO_SCAN_WASM 1
 #endif
 
-// The rounds of 64 positions of the line join by a vector path
-// (LineEnds.inc; LineJoin.cc says what each does).
-struct LineJoinRounds {
+// The rounds of 64 positions by a vector path that portable code calls: the
+// line join's (LineEnds.inc; LineJoin.cc says what each does) and the end of
+// a run of ASCII (AsciiRuns.inc).
+struct VectorRounds {
   bool (*findLoneLineEndOrNul)(const char* text, size_t size, size_t& at);
   bool (*findLineEndOrNul)(const char* text, size_t size, size_t& at);
   void (*join)(const char* text, size_t size, size_t& at, size_t& from, char*& out);
+  size_t (*asciiRunLength)(const unsigned char* bytes, size_t size);
 };
 
-#if QUILLO_SCAN_X86
-extern const LineJoinRounds kLineJoinRoundsSse2, kLineJoinRoundsAvx2, kLineJoinRoundsAvx512;
+// The rounds of `path`; null for the portable path, which goes byte by byte.
+const VectorRounds* VectorRoundsOf(ScanPath path);
 
-// On x86-64, the join of kLineJoinRoundsAvx512 for processors that have
+#if QUILLO_SCAN_X86
+extern const VectorRounds kVectorRoundsSse2, kVectorRoundsAvx2, kVectorRoundsAvx512;
+
+// On x86-64, the join of kVectorRoundsAvx512 for processors that have
 // AVX-512 VBMI2's byte expansion too: 32 bytes a round, with no branch on
 // where lines end. From `at` (at least 1, `from` == `at`) while one byte past
 // a round can be read; stores 64 bytes a round.
@@ -64,7 +70,7 @@ size_t EncodeVectorAvx512(const ScanText& src, size_t prefixEnd, OutputSink& sin
 #endif
 
 #if QUILLO_SCAN_NEON
-extern const LineJoinRounds kLineJoinRoundsNeon;
+extern const VectorRounds kVectorRoundsNeon;
 size_t EncodeVectorNeon(const ScanText& src, size_t prefixEnd, OutputSink& sink);
 
 // WriteHexBytes by table look-ups of sixteen digits at a time.
@@ -72,6 +78,6 @@ char* WriteHexBytesNeon(const unsigned char* bytes, size_t count, char* out);
 #endif
 
 #if QUILLO_SCAN_WASM
-extern const LineJoinRounds kLineJoinRoundsWasm;
+extern const VectorRounds kVectorRoundsWasm;
 size_t EncodeVectorWasm(const ScanText& src, size_t prefixEnd, OutputSink& sink);
 #endif

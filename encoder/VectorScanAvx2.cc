@@ -72,6 +72,7 @@ inline uint64_t ChunkBits(const Chunk (&comparisons)[kChunksPerWindow]) {
 
 #include "encoder/VectorScan.inc"
 #include "encoder/LineEnds.inc"
+#include "encoder/AsciiRuns.inc"
 
 // Sixteen output bytes of chunk k (see HexShuffles) in each 128-bit lane.
 inline __m256i HexChunk(__m256i digits, int k) {
@@ -110,8 +111,8 @@ char* WriteHexBytesAvx2(const unsigned char* bytes, size_t count, char* out) {
   return WriteHexBytes(bytes + i, count - i, out);
 }
 
-const LineJoinRounds kLineJoinRoundsAvx2 = {avx2::FindLoneLineEndOrNul, avx2::FindLineEndOrNul,
-                                          avx2::JoinLineRuns};
+const VectorRounds kVectorRoundsAvx2 = {avx2::FindLoneLineEndOrNul, avx2::FindLineEndOrNul,
+                                          avx2::JoinLineRuns, avx2::AsciiRunLength};
 
 size_t EncodeVectorAvx2(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
   return avx2::EncodeVector(src, prefixEnd, sink);

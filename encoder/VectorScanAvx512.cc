@@ -76,12 +76,13 @@ inline uint64_t ChunkBits(const ChunkTest (&tests)[kChunksPerWindow]) { return t
 
 #include "encoder/VectorScan.inc"
 #include "encoder/LineEnds.inc"
+#include "encoder/AsciiRuns.inc"
 
 }  // namespace avx512
 }  // namespace
 
-const LineJoinRounds kLineJoinRoundsAvx512 = {avx512::FindLoneLineEndOrNul, avx512::FindLineEndOrNul,
-                                            avx512::JoinLineRuns};
+const VectorRounds kVectorRoundsAvx512 = {avx512::FindLoneLineEndOrNul, avx512::FindLineEndOrNul,
+                                            avx512::JoinLineRuns, avx512::AsciiRunLength};
 
 size_t EncodeVectorAvx512(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
   return avx512::EncodeVector(src, prefixEnd, sink);

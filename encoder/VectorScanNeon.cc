@@ -20,6 +20,7 @@ namespace neon {
 #include "encoder/PlainBlockWriters.inc"
 #include "encoder/VectorScan.inc"
 #include "encoder/LineEnds.inc"
+#include "encoder/AsciiRuns.inc"
 
 }  // namespace neon
 }  // namespace
@@ -39,8 +40,8 @@ char* WriteHexBytesNeon(const unsigned char* bytes, size_t count, char* out) {
   return WriteHexBytes(bytes + i, count - i, out);
 }
 
-const LineJoinRounds kLineJoinRoundsNeon = {neon::FindLoneLineEndOrNul, neon::FindLineEndOrNul,
-                                          neon::JoinLineRuns};
+const VectorRounds kVectorRoundsNeon = {neon::FindLoneLineEndOrNul, neon::FindLineEndOrNul,
+                                          neon::JoinLineRuns, neon::AsciiRunLength};
 
 size_t EncodeVectorNeon(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
   return neon::EncodeVector(src, prefixEnd, sink);

@@ -21,6 +21,7 @@ namespace sse2 {
 #include "encoder/PlainBlockWriters.inc"
 #include "encoder/VectorScan.inc"
 #include "encoder/LineEnds.inc"
+#include "encoder/AsciiRuns.inc"
 
 // Each byte of v as its digit's character ('0'-'9', 'A'-'F'); v holds 0-15.
 inline __m128i HexDigits(__m128i v) {
@@ -61,8 +62,8 @@ char* WriteHexBytesSse2(const unsigned char* bytes, size_t count, char* out) {
   return WriteHexBytes(bytes + i, count - i, out);
 }
 
-const LineJoinRounds kLineJoinRoundsSse2 = {sse2::FindLoneLineEndOrNul, sse2::FindLineEndOrNul,
-                                          sse2::JoinLineRuns};
+const VectorRounds kVectorRoundsSse2 = {sse2::FindLoneLineEndOrNul, sse2::FindLineEndOrNul,
+                                          sse2::JoinLineRuns, sse2::AsciiRunLength};
 
 size_t EncodeVectorSse2(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
   return sse2::EncodeVector(src, prefixEnd, sink);

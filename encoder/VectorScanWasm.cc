@@ -19,12 +19,13 @@ namespace wasm {
 #include "encoder/PlainBlockWriters.inc"
 #include "encoder/VectorScan.inc"
 #include "encoder/LineEnds.inc"
+#include "encoder/AsciiRuns.inc"
 
 }  // namespace wasm
 }  // namespace
 
-const LineJoinRounds kLineJoinRoundsWasm = {wasm::FindLoneLineEndOrNul, wasm::FindLineEndOrNul,
-                                          wasm::JoinLineRuns};
+const VectorRounds kVectorRoundsWasm = {wasm::FindLoneLineEndOrNul, wasm::FindLineEndOrNul,
+                                          wasm::JoinLineRuns, wasm::AsciiRunLength};
 
 size_t EncodeVectorWasm(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
   return wasm::EncodeVector(src, prefixEnd, sink);
