@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "encoder/PieceEncoder.h"
 #include "encoder/quillo.h"
+#include "tests/PieceRuns.h"
+#include "tests/ScanPaths.h"
 #include "tests/TestBytes.h"
 #include "tests/oracle/Oracle.h"
 
@@ -113,42 +114,19 @@ TEST(EscapeForms, MatchThePlainRuleWholeInPiecesFromLinesAndAsHex) {
   }
 }
 
-// The text escaped by `path` in pieces of `step` bytes, through a sink of
-// `bufferSize` bytes.
-std::string EscapeBy(ScanPath path, std::string_view text, EscapeForm form, Charset charset, size_t step,
-                     size_t bufferSize) {
-  std::string collected, buffer(bufferSize, '\0');
-  OutputSink sink{buffer.data(), buffer.data(), buffer.data() + buffer.size(),
-                  [](OutputSink& s) {
-                    static_cast<std::string*>(s.context)->append(s.begin, s.pos);
-                    s.pos = s.begin;
-                  },
-                  &collected};
-  PieceEncoder encoder;
-  EXPECT_TRUE(StartPiecesBy(encoder, path, sink, false, true, false, charset, form));
-  for (size_t at = 0; at < text.size(); at += step) EncodeNextPiece(encoder, text.substr(at, step));
-  EncodeLastPiece(encoder);
-  collected.append(sink.begin, sink.pos);
-  return collected;
-}
-
 // Every path of the scan finds the escapes to protect alike: the vector paths
 // hand each to the escape reader, over windows of text and across pieces.
 TEST(EscapeForms, EveryPathWritesTheSame) {
   TestRandom next(7);
-  std::vector<ScanPath> paths;
-  for (ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2, ScanPath::kAvx512, ScanPath::kNeon,
-                        ScanPath::kWasmSimd}) {
-    if (ScanPathAvailable(path)) paths.push_back(path);
-  }
   for (int round = 0; round < 400; ++round) {
     std::string text;
     while (text.size() < 300) text += RandomText(next);  // long enough for the vector paths' blocks
     for (const Charset charset : {Charset::kLatin1, Charset::kUtf8}) {
       const std::string expected = oracle::EscapeText(text, oracle::EscapeForm::kHtml, charset == Charset::kUtf8);
-      for (ScanPath path : paths) {
+      for (ScanPath path : AvailableScanPaths()) {
         for (const size_t step : {text.size(), size_t{97}}) {
-          ASSERT_EQ(EscapeBy(path, text, EscapeForm::kHtml, charset, step, 4096), expected)
+          const PieceOptions options{false, false, path, 4096, charset, EscapeForm::kHtml};
+          ASSERT_EQ(EncodeInPieces(text, step, options), expected)
               << "path " << static_cast<int>(path) << " step " << step << ": " << ToHex(text);
         }
       }

@@ -9,19 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "tests/ScanPaths.h"
 #include "tests/TestBytes.h"
 
 namespace {
-
-// Every path that this build on this processor has.
-std::vector<ScanPath> JoinPaths() {
-  std::vector<ScanPath> paths;
-  for (ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2, ScanPath::kAvx512, ScanPath::kNeon,
-                        ScanPath::kWasmSimd}) {
-    if (ScanPathAvailable(path)) paths.push_back(path);
-  }
-  return paths;
-}
 
 TEST(LineJoin, JoinsEveryLineWithCrLf) {
   const struct {
@@ -96,7 +87,7 @@ TEST(LineJoin, RandomLineEndsAtEveryOffset) {
     std::string raw(next() % (sparse ? 600 : 300), 'a');
     for (char& c : raw) c = sparse ? (next() % 50 == 0 ? "\r\n"[next() % 2] : 'a') : "a\r\n\r\n"[next() % 5];
     ASSERT_EQ(ToHex(JoinLines(raw)), ToHex(JoinedByLines(raw))) << ToHex(raw);
-    for (ScanPath path : JoinPaths()) {
+    for (ScanPath path : AvailableScanPaths()) {
       std::string forward(2 * raw.size() + 18, '\0');
       forward.resize(
           static_cast<size_t>(JoinLinesForward(raw.data(), raw.size(), forward.data(), path) - forward.data()));
@@ -114,7 +105,7 @@ TEST(LineJoin, RandomLineEndsAtEveryOffset) {
            !(withNul[lone] == '\r' && (lone + 1 == withNul.size() || withNul[lone + 1] != '\n'))) {
       ++lone;
     }
-    for (ScanPath path : JoinPaths()) {
+    for (ScanPath path : AvailableScanPaths()) {
       ASSERT_EQ(FirstLoneLineEndOrNul(withNul.data(), withNul.size(), path), lone)
           << static_cast<int>(path) << ": " << ToHex(withNul);
     }

@@ -9,70 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/PieceRuns.h"
+#include "tests/ScanPaths.h"
 #include "tests/TestBytes.h"
 #include "tests/oracle/Oracle.h"
 
 namespace {
-
-struct Options {
-  bool hex = false;
-  bool join = false;
-  ScanPath path = BestScanPath();
-  size_t bufferSize = 4096;
-};
-
-// Collects the output through a sink of `bufferSize` bytes.
-struct Collector {
-  std::string buffer;
-  std::string bytes;
-  OutputSink sink;
-  explicit Collector(size_t bufferSize) : buffer(bufferSize, '\0') {
-    sink = {buffer.data(), buffer.data(), buffer.data() + buffer.size(),
-            [](OutputSink& s) {
-              static_cast<Collector*>(s.context)->bytes.append(s.begin, s.pos);
-              s.pos = s.begin;
-            },
-            this};
-  }
-  std::string Take() {
-    bytes.append(sink.begin, sink.pos);
-    sink.pos = sink.begin;
-    return bytes;
-  }
-};
-
-// `text` cut into pieces of `pieceSize` bytes (the last one shorter), each
-// fed as it comes, then the end of the text.
-std::string EncodeInPieces(std::string_view text, size_t pieceSize, const Options& options = {}) {
-  Collector out(options.bufferSize);
-  PieceEncoder encoder;
-  StartPiecesBy(encoder, options.path, out.sink, options.hex, true, options.join);
-  for (size_t at = 0; at < text.size(); at += pieceSize) EncodeNextPiece(encoder, text.substr(at, pieceSize));
-  EncodeLastPiece(encoder);
-  return out.Take();
-}
-
-// The same with the last piece given as the last: the text ends with it.
-std::string EncodeEndingWithPiece(std::string_view text, size_t pieceSize, const Options& options = {}) {
-  Collector out(options.bufferSize);
-  PieceEncoder encoder;
-  StartPiecesBy(encoder, options.path, out.sink, options.hex, true, options.join);
-  size_t at = 0;
-  while (text.size() - at > pieceSize) {
-    EncodeNextPiece(encoder, text.substr(at, pieceSize));
-    at += pieceSize;
-  }
-  EncodeLastPiece(encoder, text.substr(at));
-  return out.Take();
-}
-
-std::vector<ScanPath> AvailableScanPaths() {
-  std::vector<ScanPath> paths;
-  for (ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2, ScanPath::kAvx512, ScanPath::kNeon}) {
-    if (ScanPathAvailable(path)) paths.push_back(path);
-  }
-  return paths;
-}
 
 // Texts made of the pieces escapes are made of, so that random cuts fall
 // inside every form, its blanks, signs, radix marks, zeros and digits.
@@ -110,7 +52,7 @@ TEST(PieceEncoder, EveryPieceSizeGivesTheWholeTextsBytes) {
         const std::string expected = oracle::EncodeInput(text, hex, true, join);
         for (ScanPath path : AvailableScanPaths()) {
           for (size_t pieceSize : {1, 2, 3, 4, 5, 7, 11, 64, 1000}) {
-            const Options options{hex, join, path};
+            const PieceOptions options{hex, join, path};
             ASSERT_EQ(ToHex(EncodeInPieces(text, pieceSize, options)), ToHex(expected))
                 << "input " << ToHex(text) << ", pieces of " << pieceSize << ", hex " << hex << ", join " << join
                 << ", path " << static_cast<int>(path);

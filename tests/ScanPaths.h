@@ -34,6 +34,16 @@ struct NamedEncoder {
   decltype(&EncodeText) encode;
 };
 
+// Every path that this build on this processor has, the portable one first.
+inline std::vector<ScanPath> AvailableScanPaths() {
+  std::vector<ScanPath> paths;
+  for (ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2, ScanPath::kAvx512, ScanPath::kNeon,
+                        ScanPath::kWasmSimd}) {
+    if (ScanPathAvailable(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
 // EncodeText, then every path that this build on this processor has.
 inline std::vector<NamedEncoder> AvailableEncoders() {
   std::vector<NamedEncoder> encoders = {{"EncodeText", &EncodeText}, {"portable", &EncodeBy<ScanPath::kPortable>}};

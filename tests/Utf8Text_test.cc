@@ -11,43 +11,19 @@
 #include "encoder/PieceEncoder.h"
 #include "encoder/Scanner.h"
 #include "encoder/quillo.h"
+#include "tests/PieceRuns.h"
 #include "tests/ScanPaths.h"
 #include "tests/TestBytes.h"
 #include "tests/oracle/Oracle.h"
 
 namespace {
 
-std::vector<ScanPath> PathsHere() {
-  std::vector<ScanPath> paths;
-  for (ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2, ScanPath::kAvx512, ScanPath::kNeon,
-                        ScanPath::kWasmSimd}) {
-    if (ScanPathAvailable(path)) paths.push_back(path);
-  }
-  return paths;
-}
-
 // The text in pieces of `pieceSize` bytes (0: whole) through the piece
 // encoder by `path`, into a sink of `bufferSize` bytes.
 std::string EncodeUtf8(std::string_view text, ScanPath path, bool hex, bool join, size_t pieceSize = 0,
                        size_t bufferSize = 4096) {
-  std::string collected;
-  std::string buffer(bufferSize, '\0');
-  OutputSink sink{buffer.data(), buffer.data(), buffer.data() + buffer.size(),
-                  [](OutputSink& s) {
-                    static_cast<std::string*>(s.context)->append(s.begin, s.pos);
-                    s.pos = s.begin;
-                  },
-                  &collected};
-  PieceEncoder encoder;
-  StartPiecesBy(encoder, path, sink, hex, true, join, Charset::kUtf8);
-  if (pieceSize == 0) {
-    EncodeLastPiece(encoder, text);
-  } else {
-    for (size_t at = 0; at < text.size(); at += pieceSize) EncodeNextPiece(encoder, text.substr(at, pieceSize));
-    EncodeLastPiece(encoder);
-  }
-  sink.drain(sink);
-  return collected;
+  const PieceOptions options{hex, join, path, bufferSize, Charset::kUtf8};
+  return pieceSize == 0 ? EncodeEndingWithPiece(text, text.size(), options) : EncodeInPieces(text, pieceSize, options);
 }
 
 std::string Reference(std::string_view text, bool hex, bool join) {
@@ -83,7 +59,7 @@ TEST(Utf8Text, EachRuleOnEveryPath) {
       {"\xF0\x9F\x98", "C3 B0 C2 9F C2 98"},              // cut short by the end of the text
   };
   for (const Case& c : cases) {
-    for (ScanPath path : PathsHere()) {
+    for (ScanPath path : AvailableScanPaths()) {
       EXPECT_EQ(ToHex(EncodeUtf8(c.input, path, false, false)), c.expected) << ToHex(c.input) << " " << PathName(path);
       EXPECT_EQ(EncodeUtf8(c.input, path, true, false), std::string(c.expected) + " ") << PathName(path);
     }
@@ -96,7 +72,7 @@ TEST(Utf8Text, EachRuleOnEveryPath) {
         while (text.size() < before) text += pad;
         text += c.input + " tail " + std::string(40, 'x') + "\xE2\x82\xAC";
         const std::string expected = Reference(text, false, false);
-        for (ScanPath path : PathsHere()) {
+        for (ScanPath path : AvailableScanPaths()) {
           ASSERT_EQ(ToHex(EncodeUtf8(text, path, false, false)), ToHex(expected))
               << ToHex(text) << " " << PathName(path);
         }
@@ -125,7 +101,7 @@ TEST(Utf8Text, LongTextsWithoutEscapesAtEveryPlaceOfTheirRounds) {
     for (size_t before = 0; before < 200; ++before) {
       const std::string text = filler(before) + input + filler(150);
       const std::string raw = Reference(text, false, false), hex = Reference(text, true, false);
-      for (ScanPath path : PathsHere()) {
+      for (ScanPath path : AvailableScanPaths()) {
         ASSERT_EQ(ToHex(EncodeUtf8(text, path, false, false)), ToHex(raw)) << ToHex(text) << " " << PathName(path);
         ASSERT_EQ(EncodeUtf8(text, path, true, false), hex) << ToHex(text) << " " << PathName(path);
       }
@@ -157,7 +133,7 @@ TEST(Utf8Text, RandomTextsOnEveryPathAgainstTheReference) {
     const std::string text = RandomText(random, 1 + random() % 120);
     for (bool join : {false, true}) {
       const std::string raw = Reference(text, false, join), hex = Reference(text, true, join);
-      for (ScanPath path : PathsHere()) {
+      for (ScanPath path : AvailableScanPaths()) {
         ASSERT_EQ(ToHex(EncodeUtf8(text, path, false, join)), ToHex(raw)) << ToHex(text) << " " << PathName(path);
         ASSERT_EQ(EncodeUtf8(text, path, true, join, 0, 256), hex) << ToHex(text) << " " << PathName(path);
       }
@@ -171,7 +147,7 @@ TEST(Utf8Text, PiecesOfOneTwoAndThreeBytesSplitEverySequence) {
     const std::string text = RandomText(random, 1 + random() % 60);
     for (bool join : {false, true}) {
       const std::string raw = Reference(text, false, join);
-      for (ScanPath path : PathsHere()) {
+      for (ScanPath path : AvailableScanPaths()) {
         for (size_t piece : {1, 2, 3}) {
           ASSERT_EQ(ToHex(EncodeUtf8(text, path, false, join, piece)), ToHex(raw))
               << ToHex(text) << " " << PathName(path) << " pieces of " << piece;
