@@ -66,23 +66,25 @@ inline char* WriteCodePointAt(uint32_t v, char* out) {
 
 inline void WriteCodePoint(uint32_t v, OutputSink& sink) { sink.pos = WriteCodePointAt(v, sink.pos); }
 
-// Writes the escape at `at` if it is accepted, or else its first character,
-// at `out`, which it moves on; returns where the scan goes on. A rejected
-// escape consumes only that character: the bytes it read after it can begin
-// no escape, so they are ordinary text that the caller writes by its own
-// faster means (a rejected "&#" with a million blanks need not fit in `out`).
+// Writes the escape at `at` if it is accepted (by `writeAccepted`), or else
+// its first character at `out`, which it moves on; returns where the scan
+// goes on. A rejected escape consumes only that character: the bytes it read
+// after it can begin no escape, so they are ordinary text that the caller
+// writes by its own faster means (a rejected "&#" with a million blanks need not fit in `out`).
 // Returns `at`, having written nothing, for a four-character escape that the
 // text's end cuts short, which only what follows the text can decide (the
 // end of the text accepts it, a line end or the next piece may not). Any
 // other escape that the end leaves open is rejected: whatever follows a
 // stretch of the scan rejects it (ScanStretch).
-inline size_t WriteEscapeOrByteAt(const ScanText& src, size_t at, char*& out) {
+template <typename WriteAccepted>
+inline size_t TakeEscapeOrByte(const ScanText& src, size_t at, char*& out, WriteAccepted writeAccepted) {
   const auto* t = reinterpret_cast<const unsigned char*>(src.text);
   EscapeReader escape;
+  escape.asText = src.escapesAsText;
   OpenEscape(escape, t[at]);
   const size_t next = FeedEscape(escape, t, at + 1, src.size);
   if (escape.stage == EscapeReader::kAccepted) {
-    out = WriteCodePointAt(escape.value, out);
+    writeAccepted(escape);
     return next;
   }
   if (escape.stage == EscapeReader::kPlain && escape.digitCount >= 2) return at;
@@ -90,21 +92,17 @@ inline size_t WriteEscapeOrByteAt(const ScanText& src, size_t at, char*& out) {
   return at + 1;
 }
 
+inline size_t WriteEscapeOrByteAt(const ScanText& src, size_t at, char*& out) {
+  return TakeEscapeOrByte(src, at, out, [&out](const EscapeReader& escape) {
+    out = WriteCodePointAt(escape.value, out);
+  });
+}
+
+// The same through `sink`, where an accepted escape written as its own bytes
+// (src.escapesAsText) may be longer than a step.
 inline size_t WriteEscapeOrByte(const ScanText& src, size_t at, OutputSink& sink) {
   if (!src.escapesAsText) return WriteEscapeOrByteAt(src, at, sink.pos);
-  // The same, an accepted escape written as its own bytes.
-  const auto* t = reinterpret_cast<const unsigned char*>(src.text);
-  EscapeReader escape;
-  escape.asText = true;
-  OpenEscape(escape, t[at]);
-  const size_t next = FeedEscape(escape, t, at + 1, src.size);
-  if (escape.stage == EscapeReader::kAccepted) {
-    WriteDecidedEscape(escape, sink);
-    return next;
-  }
-  if (escape.stage == EscapeReader::kPlain && escape.digitCount >= 2) return at;
-  sink.pos = WriteOrdinaryBytes(t + at, 1, sink.pos);
-  return at + 1;
+  return TakeEscapeOrByte(src, at, sink.pos, [&sink](EscapeReader& escape) { WriteDecidedEscape(escape, sink); });
 }
 
 }  // namespace scan_steps
