@@ -77,10 +77,6 @@ char* WriteEscape(uint32_t codePoint, char* out) {
   }
 }
 
-// The length of the sequence that `lead` (0xC2-0xF4) begins: the scan writes
-// only whole, well-formed ones.
-size_t SequenceLength(unsigned char lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
-
 // EscapeCharacters for one form: runs of ASCII, their first 32 bytes eight
 // at a time (most runs between two characters of a language's text are a few
 // words) and the rest found by the rounds of a vector path where it has them,
@@ -106,9 +102,8 @@ char* EscapeCharactersIn(const VectorRounds* rounds, const unsigned char* bytes,
     }
     while (i < count && bytes[i] < 0x80) *out++ = static_cast<char>(bytes[i++]);
     while (i < count && bytes[i] >= 0x80) {
-      const unsigned char b = bytes[i];
-      const size_t length = b == kEscapeMark ? 2 : SequenceLength(b);
-      if (count - i < length) {
+      const ScannedCharacter c = ReadScannedCharacter(bytes + i, count - i);
+      if (c.length == 0) {
         if (!final) {
           *taken = i;
           return out;
@@ -118,15 +113,8 @@ char* EscapeCharactersIn(const VectorRounds* rounds, const unsigned char* bytes,
         for (; i < count; ++i) out = WriteEscape<kForm>(bytes[i], out);
         break;
       }
-      uint32_t codePoint;
-      if (b == kEscapeMark) {
-        codePoint = bytes[i + 1];
-      } else {
-        codePoint = b & (0x7Fu >> length);
-        for (size_t k = 1; k < length; ++k) codePoint = codePoint << 6 | (bytes[i + k] & 0x3Fu);
-      }
-      out = WriteEscape<kForm>(codePoint, out);
-      i += length;
+      out = WriteEscape<kForm>(c.codePoint, out);
+      i += c.length;
     }
   }
   *taken = i;

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
+#include "encoder/EscapeForms.h"
 #include "encoder/LineJoin.h"
 #include "encoder/Scanner.h"
 #include "encoder/Utf8.h"
@@ -95,6 +97,67 @@ void MapText(std::string_view text, Charset charset, EscapeList& list) {
   list.Finish();
 }
 
+// In the other direction, the characters that the escaped text writes as
+// escapes, read from the scan's output in that direction as it drains: each
+// character from U+0080 and each marked first byte of an accepted escape is
+// one, every ASCII byte stands for itself. Each comes from one byte of the
+// text, or with UTF-8 text from the same well-formed sequence.
+struct EscapedCharacters {
+  std::string_view text;
+  Charset charset;
+  EscapeForm form;
+  EscapeList* list;
+  size_t in = 0;   // in the text
+  size_t out = 0;  // in the escaped text
+};
+
+void MapScannedBytes(OutputSink& sink) {
+  auto& walk = *static_cast<EscapedCharacters*>(sink.context);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(sink.begin);
+  const size_t count = static_cast<size_t>(sink.pos - sink.begin);
+  size_t i = 0;
+  while (i < count) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      ++walk.in;
+      ++walk.out;
+      continue;
+    }
+    const ScannedCharacter c = ReadScannedCharacter(bytes + i, count - i);
+    if (c.length == 0) break;  // a mark without its byte yet: read with the next bytes
+    const bool sameSequence = bytes[i] != kEscapeMark && walk.charset == Charset::kUtf8 &&
+                              walk.text.substr(walk.in, c.length) ==
+                                  std::string_view(reinterpret_cast<const char*>(bytes + i), c.length);
+    const size_t inLength = sameSequence ? c.length : 1;
+    char escaped[4 * kEscapedPerByte];
+    size_t taken;
+    const size_t outLength =
+        static_cast<size_t>(EscapeCharacters(walk.form, nullptr, bytes + i, c.length, true, &taken, escaped) - escaped);
+    walk.list->Add({walk.in, walk.in + inLength, walk.out, walk.out + outLength, c.codePoint});
+    walk.in += inLength;
+    walk.out += outLength;
+    i += c.length;
+  }
+  std::memmove(sink.begin, bytes + i, count - i);
+  sink.pos = sink.begin + (count - i);
+}
+
+void MapEscapedText(std::string_view text, Charset charset, EscapeForm form, EscapeList& list) {
+  char scratch[4096];
+  EscapedCharacters walk{text, charset, form, &list};
+  OutputSink sink{scratch, scratch, scratch + sizeof scratch, &MapScannedBytes, &walk};
+  EscapeReader escape;
+  escape.asText = true;
+  ScanPortable({text.data(), text.size(), charset, true}, 0, escape, true, sink);
+  FinishScan(escape, sink);
+  sink.drain(sink);
+}
+
+void MapText(std::string_view text, Charset charset, EscapeForm form, EscapeList& list) {
+  if (form == EscapeForm::kNone) return MapText(text, charset, list);
+  MapEscapedText(text, charset, form, list);
+}
+
 // Moves the text positions of escapes found in the loaded text of `raw` to those of the
 // same bytes in `raw`. Every CR of the joined text begins the CR LF of a line
 // end, which stands for a CR LF, a lone CR, a lone LF or nothing (the end) in
@@ -127,10 +190,11 @@ void PlaceInFileBytes(std::string_view raw, std::string_view joined, quillo_esca
 }  // namespace
 
 size_t MapEscapes(std::string_view text, bool fileLines, bool joinSurrogates, quillo_escape* escapes,
-                  size_t capacity, Charset charset) {
-  EscapeList list{escapes, capacity, joinSurrogates};
+                  size_t capacity, Charset charset, EscapeForm form) {
+  // In the other direction no pairs are joined: each character is one.
+  EscapeList list{escapes, capacity, joinSurrogates && form == EscapeForm::kNone};
   if (!fileLines) {
-    MapText(text, charset, list);
+    MapText(text, charset, form, list);
     return list.count;
   }
   // The loaded text, joined in a buffer of its own (allocated without
@@ -140,7 +204,7 @@ size_t MapEscapes(std::string_view text, bool fileLines, bool joinSurrogates, qu
   if (!buffer) return kMapWithoutMemory;
   const char* joinedEnd = JoinLinesForward(kept.data(), kept.size(), buffer.get());
   const std::string_view joined(buffer.get(), static_cast<size_t>(joinedEnd - buffer.get()));
-  MapText(joined, charset, list);
+  MapText(joined, charset, form, list);
   PlaceInFileBytes(text, joined, escapes, list.count < capacity ? list.count : capacity);
   return list.count;
 }

@@ -182,11 +182,11 @@ void quillo_stream_end(quillo_stream* stream) {
 void quillo_stream_free(quillo_stream* stream) { delete stream; }
 
 size_t quillo_escapes(const char* text, size_t size, unsigned options, quillo_escape* escapes, size_t capacity) {
-  if (!KnownOptions(options) || FormOf(options) != EscapeForm::kNone || !Readable(text, size) ||
-      (escapes == nullptr && capacity > 0)) {
+  if (!KnownOptions(options) || !Readable(text, size) || (escapes == nullptr && capacity > 0)) {
     return static_cast<size_t>(-1);
   }
-  return MapEscapes({text, size}, FileLines(options), JoinPairs(options), escapes, capacity, CharsetOf(options));
+  return MapEscapes({text, size}, FileLines(options), JoinPairs(options), escapes, capacity, CharsetOf(options),
+                    FormOf(options));
 }
 
 }  // extern "C"

@@ -141,7 +141,9 @@ QUILLO_API void quillo_stream_free(quillo_stream* stream);
 
 /* One accepted escape: where it lies in the text and which bytes of the raw
  * output it gives (with QUILLO_HEX each raw byte is three characters, so the
- * positions in the hex output are three times these). */
+ * positions in the hex output are three times these). In the other
+ * direction (QUILLO_ESCAPE_*), one character that the output writes as an
+ * escape: its bytes in the text, its escape's bytes in the output. */
 typedef struct quillo_escape {
   size_t text_begin; /* [text_begin, text_end): the escape's bytes in the text */
   size_t text_end;
@@ -150,11 +152,15 @@ typedef struct quillo_escape {
   uint32_t code_point;
 } quillo_escape;
 
-/* The escapes that quillo_encode accepts in text[0, size) with `options` (of
- * the decoding direction: none of QUILLO_ESCAPE_*), in order: fills
- * escapes[0, capacity) and returns how many there are. With
+/* The escapes that quillo_encode accepts in text[0, size) with `options`, in
+ * order: fills escapes[0, capacity) and returns how many there are. With
  * QUILLO_JOIN_SURROGATES a joined pair is one escape that spans both; with
  * QUILLO_FILE_LINES positions in the text are those of the file's bytes.
+ * With one of QUILLO_ESCAPE_*, the characters that quillo_encode writes as
+ * escapes, in order: every character from U+0080 (code_point its value) and
+ * the first byte of every escape in the text that decoding would accept
+ * (code_point that byte); everything between them is the same bytes in the
+ * text and in the output.
  * (size_t)-1 for what it cannot take (see above; `escapes` may be NULL with
  * a capacity of 0, to count them alone), or, with QUILLO_FILE_LINES, when
  * there is no memory to join the file's lines in. */

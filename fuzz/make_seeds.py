@@ -114,3 +114,5 @@ write("fuzz_escape_map", [bytes([i % 4]) + e for i, e in enumerate(ESCAPES + SUR
 ESCAPE_TEXTS = ESCAPES + [b"Zo\xc3\xab \\u0041 \xf0\x9f\x98\x80 & \xc3\xa9", b"\xe9\xff\x80\xf0\x9f\xed\xa0\x80",
                           b"a\r\nb\nc\rd\x00e\\u0041"]
 write("fuzz_escape_forms", [bytes([i % 64, 0, 3, 1, 2, 3]) + e for i, e in enumerate(ESCAPE_TEXTS)])
+# The map of the escapes written, in each form, of both charsets.
+write("fuzz_escape_map", [bytes([(i * 8 + 8) % 48 | i % 8]) + e for i, e in enumerate(ESCAPE_TEXTS)])

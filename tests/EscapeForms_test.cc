@@ -156,4 +156,78 @@ TEST(EscapeForms, DecodingGivesTheCharactersBack) {
   }
 }
 
+std::vector<quillo_escape> MapOf(std::string_view text, unsigned options) {
+  std::vector<quillo_escape> map(quillo_escapes(text.data(), text.size(), options, nullptr, 0));
+  EXPECT_EQ(quillo_escapes(text.data(), text.size(), options, map.data(), map.size()), map.size());
+  return map;
+}
+
+// The map of the other direction ties each character that is written as an
+// escape to its escape: the escaped text is the text's bytes between them as
+// they are and each one's escape, and each one's bytes in the text are its
+// character (a byte of its value, or with UTF-8 text its sequence).
+void ExpectMapRebuildsTheEscapedText(std::string_view text, const Form& form, bool utf8) {
+  const unsigned options = form.option | (utf8 ? QUILLO_UTF8 : 0u);
+  const std::vector<quillo_escape> map = MapOf(text, options);
+  std::string rebuilt;
+  size_t at = 0;
+  for (const quillo_escape& e : map) {
+    ASSERT_TRUE(at <= e.text_begin && e.text_begin < e.text_end && e.text_end <= text.size()) << ToHex(text);
+    rebuilt += text.substr(at, e.text_begin - at);
+    ASSERT_EQ(e.out_begin, rebuilt.size()) << ToHex(text);
+    rebuilt += oracle::EscapeOf(form.form, e.code_point);
+    ASSERT_EQ(e.out_end, rebuilt.size()) << ToHex(text);
+    const std::string_view bytes = text.substr(e.text_begin, e.text_end - e.text_begin);
+    if (bytes.size() == 1) {
+      EXPECT_EQ(static_cast<unsigned char>(bytes[0]), e.code_point) << ToHex(text);
+    } else {
+      EXPECT_TRUE(utf8) << ToHex(text);
+      EXPECT_EQ(ToHex(bytes), ToHex(oracle::EncodeCodePoint(static_cast<int32_t>(e.code_point), false)));
+    }
+    at = e.text_end;
+  }
+  rebuilt += text.substr(at);
+  ASSERT_EQ(rebuilt, Encode(text, options)) << ToHex(text) << " options " << options;
+
+  // As a file's lines: the same characters at the file's own positions.
+  const std::string loaded = oracle::LoadedText(text);
+  const std::vector<quillo_escape> inLoaded = MapOf(loaded, options);
+  const std::vector<quillo_escape> inFile = MapOf(text, options | QUILLO_FILE_LINES);
+  ASSERT_EQ(inFile.size(), inLoaded.size()) << ToHex(text);
+  for (size_t i = 0; i < inFile.size(); ++i) {
+    const quillo_escape &f = inFile[i], &l = inLoaded[i];
+    EXPECT_TRUE(f.out_begin == l.out_begin && f.out_end == l.out_end && f.code_point == l.code_point) << ToHex(text);
+    EXPECT_EQ(text.substr(f.text_begin, f.text_end - f.text_begin),
+              std::string_view(loaded).substr(l.text_begin, l.text_end - l.text_begin))
+        << ToHex(text);
+  }
+}
+
+TEST(EscapeForms, TheMapTiesEachCharacterToItsEscape) {
+  const std::string text = "Zo\xC3\xAB \\u0041 \xF0\x9F\x98\x80 & \xC3\xA9";
+  const std::vector<quillo_escape> map = MapOf(text, QUILLO_UTF8 | QUILLO_ESCAPE_HTML);
+  // Zo&#xeb; &#x5c;u0041 &#x1f600; & &#xe9;
+  const quillo_escape expected[] = {
+      {2, 4, 2, 8, 0xEB}, {5, 6, 9, 15, 0x5C}, {12, 16, 21, 30, 0x1F600}, {19, 21, 33, 39, 0xE9}};
+  ASSERT_EQ(map.size(), std::size(expected));
+  for (size_t i = 0; i < map.size(); ++i) {
+    EXPECT_TRUE(map[i].text_begin == expected[i].text_begin && map[i].text_end == expected[i].text_end &&
+                map[i].out_begin == expected[i].out_begin && map[i].out_end == expected[i].out_end &&
+                map[i].code_point == expected[i].code_point)
+        << "character " << i;
+  }
+
+  TestRandom next(80);
+  std::vector<std::string> texts;
+  for (int round = 0; round < 600; ++round) texts.push_back(RandomText(next));
+  std::string many;  // its scan's output fills the map's buffer many times
+  for (int i = 0; i < 600; ++i) many += "\xF0\x9F\x98\x80\xC3\xA9 \\u00e9\xE9\r\n";
+  texts.push_back(many);
+  for (const std::string& t : texts) {
+    for (const bool utf8 : {false, true}) {
+      for (const Form& form : kForms) ExpectMapRebuildsTheEscapedText(t, form, utf8);
+    }
+  }
+}
+
 }  // namespace

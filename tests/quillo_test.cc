@@ -173,7 +173,6 @@ TEST(Quillo, RefusesWhatItCannotTake) {
   EXPECT_EQ(quillo_escapes(nullptr, 3, 0, escapes, 2), kRefused);
   EXPECT_EQ(quillo_escapes(text, 7, 0, nullptr, 2), kRefused);
   for (unsigned unknown : kUnknownOptions) EXPECT_EQ(quillo_escapes(text, 7, unknown, escapes, 2), kRefused);
-  EXPECT_EQ(quillo_escapes(text, 7, QUILLO_ESCAPE_JSON, escapes, 2), kRefused);  // a map of decoding only
   EXPECT_EQ(quillo_escapes(text, 7, 0, nullptr, 0), 1u);
 
   // A stream's calls do nothing for a NULL stream or a NULL piece.
