@@ -1,7 +1,9 @@
 /* quillo's page: the text area (or a file) encoded by the WebAssembly module
- * as the user types, the input mirrored with each decoded escape marked, the
- * output as UTF-8 text and as hex pairs, each escape tied to its bytes. This
- * script runs after the module's glue, which defines createQuilloModule(). */
+ * as the user types, in either direction: escapes decoded, or characters
+ * written as escapes. The input is mirrored with each decoded escape (or
+ * each escaped character) marked, and the output shown as text and as hex
+ * pairs, each mark tied to its bytes. This script runs after the module's
+ * glue, which defines createQuilloModule(). */
 (function () {
   'use strict';
 
@@ -9,6 +11,11 @@
   const OPT_JOIN = 2;
   const OPT_LINES = 4;
   const OPT_UTF8 = 8;
+  // The other direction's forms, in the order of the module's option values
+  // (QUILLO_ESCAPE_JSON is 1 << 4); the select's values are these names.
+  const FORMS = ['json', 'braced', 'html', 'decimal', 'unicode'];
+  const FORM_SHIFT = 4;
+  const FORM_BITS = 0x70;
   // The largest file the program loads whole in its default (lines) mode.
   const MAX_FILE_SIZE = 8388608;
   // How many input bytes, and at most how many output bytes, go into the DOM.
@@ -26,6 +33,11 @@
   const hexBox = $('opt-hex');
   const joinBox = $('opt-join');
   const utf8Box = $('opt-utf8');
+  const directionChoice = $('direction');
+  const joinLabel = $('join-label');
+  const textTitle = $('text-title');
+  const marksNote = $('marks-note');
+  const outHeading = $('h-out');
   const bytesRule = $('bytes-rule');
   const linesFile = $('lines-file');
   const linesAsIs = $('lines-as-is');
@@ -76,14 +88,14 @@
 
   // A character up to U+00FF is one byte of that value; one above is written as
   // the escape \u{...} of its code point (a surrogate pair as its one code
-  // point). With `utf8` (charset=utf8) every character is its UTF-8 bytes
-  // instead, and only a lone surrogate, which UTF-8 cannot hold, is written
-  // as its escape. starts[i] is the offset of UTF-16 unit i's bytes; both
-  // units of a pair start at the pair's first byte, and starts[length] is the
-  // byte count.
+  // point), or with `wideAsUtf8` as its UTF-8 bytes. With `utf8`
+  // (charset=utf8) every character is its UTF-8 bytes instead. A lone
+  // surrogate, which UTF-8 cannot hold, is always written as its escape.
+  // starts[i] is the offset of UTF-16 unit i's bytes; both units of a pair
+  // start at the pair's first byte, and starts[length] is the byte count.
   let scratch = new Uint8Array(0);
   let starts = new Int32Array(0);
-  function textToBytes(text, utf8) {
+  function textToBytes(text, utf8, wideAsUtf8) {
     const n = text.length;
     if (scratch.length < n * 8 + 16) scratch = new Uint8Array(n * 8 + 1024);
     if (starts.length < n + 1) starts = new Int32Array(n + 1024);
@@ -104,7 +116,7 @@
         }
       }
       wide++;
-      if (utf8 && (paired || c < 0xD800 || c > 0xDFFF)) {
+      if ((utf8 || wideAsUtf8) && (paired || c < 0xD800 || c > 0xDFFF)) {
         if (c < 0x800) {
           b[p++] = 0xC0 | (c >> 6);
         } else if (c < 0x10000) {
@@ -144,7 +156,9 @@
   // Encodes bytes[0, n) already in inBuf; returns the output's length and
   // where it lies in the module's memory.
   function encodeInHeap(n, options) {
-    let cap = (options & OPT_HEX) ? n * 6 + 64 : n * 2 + 64;
+    // An escape takes at most 12 bytes for the one to four bytes it writes.
+    const widest = (options & FORM_BITS) ? 12 : 2;
+    let cap = (options & OPT_HEX) ? n * widest * 3 + 64 : n * widest + 64;
     let outPtr = outBuf.ensure(cap);
     let length = mod._quillo_encode(inBuf.ptr, n, options, outPtr, outBuf.cap) >>> 0;
     if (length > outBuf.cap) {
@@ -193,21 +207,35 @@
     seq: 0,
   };
 
+  // The escape form chosen (1 to 5), or 0 for decoding.
+  function form() { return FORMS.indexOf(directionChoice.value) + 1; }
+
   function options() {
     return (hexBox.checked ? OPT_HEX : 0) | (joinBox.checked ? OPT_JOIN : 0) | (linesFile.checked ? OPT_LINES : 0) |
-      (utf8Box.checked ? OPT_UTF8 : 0);
+      (utf8Box.checked ? OPT_UTF8 : 0) | (form() << FORM_SHIFT);
   }
 
-  // What the page says of the rule in force for bytes from 0x80.
-  function showBytesRule() {
-    bytesRule.textContent = utf8Box.checked
-      ? 'charset=utf8: each character you type is its UTF-8 bytes, which pass on as they are (\u00e9 is C3 A9, ' +
-        'and so it comes out). In a file, a well-formed UTF-8 sequence passes on as it stands and any other byte ' +
-        'from 0x80 is an ISO-8859-1 character (a lone E9 comes out as C3 A9). Line ends typed here are LF.'
-      : 'Each character you type up to U+00FF is one byte of that value (\u00e9 is byte E9, which comes out as its ' +
-        'UTF-8, C3 A9). A character above U+00FF, which no single byte stands for, is taken as the escape \\u{\u2026} ' +
-        'of its code point, so it gives its own UTF-8 bytes and is marked like an escape. Line ends typed here are ' +
-        'LF. A file is taken as its bytes, each from 0x80 an ISO-8859-1 character.';
+  // What the page says of the direction and of the rule for bytes from 0x80.
+  function showRules() {
+    const escaping = form() > 0;
+    joinBox.disabled = escaping;
+    joinLabel.classList.toggle('off', escaping);
+    joinLabel.title = escaping ? 'Escaping writes each character as one escape: pairs are not joined.' : '';
+    textTitle.textContent = escaping ? 'Escaped text' : 'UTF-8 text';
+    outHeading.textContent = escaping ? 'Escaped' : 'Output';
+    marksNote.textContent = (escaping ? 'Each character written as an escape is marked' : 'Each decoded escape is marked') +
+      ' and tied to its bytes in the output. Tab reaches the marks, the arrow keys move between them, Enter selects ' +
+      'one in the text.';
+    if (utf8Box.checked) {
+      bytesRule.textContent = 'charset=utf8: a typed character is its UTF-8 bytes (\u00e9 is C3 A9); in a file, ' +
+        'any other byte from 0x80 is ISO-8859-1.';
+    } else if (escaping) {
+      bytesRule.textContent = 'A typed character up to U+00FF is one byte (\u00e9 is E9); one above goes in as ' +
+        'its UTF-8 bytes, each escaped alone (charset=utf8 escapes it whole).';
+    } else {
+      bytesRule.textContent = 'A typed character up to U+00FF is one byte (\u00e9 is E9); one above goes in as ' +
+        'its escape \\u{\u2026}.';
+    }
   }
 
   // data-busy on the output is "1" while an update is due or a file is read.
@@ -273,7 +301,7 @@
         clearOutput();
         setStatus('Nothing was encoded: ' + f.name + ' is too large for the lines mode.');
         setError('The file ' + f.name + ' is ' + sizeWords(f.size) + ', over the 8 MiB (8,388,608 bytes) that ' +
-          'quillo loads whole for @file ("Filesize to large?"). Choose "As they are" under the lines option to ' +
+          'quillo loads whole for @file ("Filesize to large?"). Choose lines "as they are" to ' +
           'encode it: that takes a file of any size.');
         return finish(started, 0);
       }
@@ -286,13 +314,13 @@
       input = { bytes: f.bytes, starts: null, text: null };
     } else {
       const text = textArea.value;
-      const t = textToBytes(text, (opts & OPT_UTF8) !== 0);
+      const t = textToBytes(text, (opts & OPT_UTF8) !== 0, (opts & FORM_BITS) !== 0);
       input = { bytes: t.bytes, starts: t.starts, text };
       if ((opts & OPT_LINES) && t.bytes.length > MAX_FILE_SIZE) {
         clearOutput();
         setStatus('Nothing was encoded: the text is too large for the lines mode.');
         setError('The text is ' + sizeWords(t.bytes.length) + ' as bytes, over the 8 MiB (8,388,608 bytes) that ' +
-          'quillo loads whole from a file. Choose "As they are" under the lines option to encode it.');
+          'quillo loads whole from a file. Choose lines "as they are" to encode it.');
         updateLink();
         return finish(started, 0);
       }
@@ -437,6 +465,7 @@
     // The raw bytes of the output window (parsed back from the hex text in hex mode).
     let raw;
     const hex = (opts & OPT_HEX) !== 0;
+    const escaping = (opts & FORM_BITS) !== 0;
     if (hex) {
       raw = new Uint8Array(o1 - o0);
       const base = r.out.ptr + o0 * 3;
@@ -481,8 +510,9 @@
         shown = charactersOf(input.bytes, tb, te, (opts & OPT_UTF8) !== 0);
       }
       const inOut = ob >= o0 && oe <= o1;
-      const bytesHex = inOut ? hexOf(raw, ob - o0, oe - o0).trim() : '';
-      const label = shown + ' is ' + codePointName(cp) + (bytesHex ? ', bytes ' + bytesHex : '');
+      let label = shown + ' is ' + codePointName(cp);
+      if (inOut && escaping) label += ', written ' + utf8Decoder.decode(raw.subarray(ob - o0, oe - o0));
+      else if (inOut) label += ', bytes ' + hexOf(raw, ob - o0, oe - o0).trim();
       marks.push('<button type="button" class="mark' + (k & 1 ? ' alt' : '') + '" data-e="' + k +
         '" data-cp="' + cp + '" tabindex="' + (k === tabStop ? 0 : -1) + '" aria-label="' + escapeHtml(label) +
         '"' + (inOut ? ' aria-describedby="hx-' + k + '"' : '') + '>' + showControls(shown, false) + '</button>');
@@ -533,10 +563,13 @@
     }
     const what = state.source === 'file' ? state.file.name + ': ' : '';
     setStatus(what + sizeWords(n) + ' in, ' + sizeWords(r.out.length) + ' out' + (hex ? ' as hex text' : '') +
-      ', ' + formatCount(count) + (count === 1 ? ' escape' : ' escapes') + ' decoded.');
+      ', ' + formatCount(count) + (escaping ? (count === 1 ? ' character' : ' characters') + ' escaped.'
+        : (count === 1 ? ' escape' : ' escapes') + ' decoded.'));
     saveButton.disabled = false;
     saveNote.textContent = hex ? 'Saves the hex text, as quillo -h prints it.'
-      : 'Saves the raw bytes, as quillo -q writes them.';
+      : escaping ? 'Saves the escaped text, as quillo -q escape=' + FORMS[((opts & FORM_BITS) >> FORM_SHIFT) - 1] +
+          ' writes it.'
+        : 'Saves the raw bytes, as quillo -q writes them.';
     // Keep the highlight of the escape under the caret or the focus.
     state.hotElements = [];
     const keep = state.hot;
@@ -639,7 +672,7 @@
     if (document.activeElement === textArea) highlightAtCaret();
   });
 
-  /* ---- The link: #text=...&hex=1&join=1&lines=as-is&charset=utf8 ---- */
+  /* ---- The link: #text=...&hex=1&join=1&lines=as-is&charset=utf8&escape=html ---- */
 
   // decodeURIComponent that leaves a malformed percent sequence as it is.
   function decodeField(s) {
@@ -671,6 +704,11 @@
       if (charset === 'utf8' || charset === 'utf-8') utf8Box.checked = true;
       if (charset === 'latin1' || charset === 'iso-8859-1') utf8Box.checked = false;
     }
+    if ('escape' in params) {
+      // The command line's words, A-Z in either case; "none" is decoding.
+      const wanted = params.escape.toLowerCase();
+      if (wanted === 'none' || FORMS.indexOf(wanted) >= 0) directionChoice.value = wanted;
+    }
     if ('lines' in params) {
       const asIs = params.lines === 'as-is';
       linesAsIs.checked = asIs;
@@ -690,6 +728,7 @@
     if (joinBox.checked) h += '&join=1';
     if (linesAsIs.checked) h += '&lines=as-is';
     if (utf8Box.checked) h += '&charset=utf8';
+    if (form() > 0) h += '&escape=' + directionChoice.value;
     return h;
   }
 
@@ -718,7 +757,7 @@
   window.addEventListener('hashchange', () => {
     if (location.hash === lastHash) return;
     if (readLink()) {
-      showBytesRule();
+      showRules();
       schedule();
     }
   });
@@ -801,7 +840,8 @@
     const hex = (r.opts & OPT_HEX) !== 0;
     let stem = 'quillo';
     if (state.source === 'file') stem = state.file.name.replace(/\.[^.]*$/, '') || state.file.name;
-    const name = stem + (hex ? '.hex.txt' : '.utf8.txt');
+    const escaping = (r.opts & FORM_BITS) !== 0;
+    const name = stem + (hex ? '.hex.txt' : escaping ? '.escaped.txt' : '.utf8.txt');
     const url = URL.createObjectURL(new Blob([bytes], { type: hex ? 'text/plain' : 'application/octet-stream' }));
     const a = document.createElement('a');
     a.href = url;
@@ -825,16 +865,16 @@
     }
     schedule();
   });
-  for (const box of [hexBox, joinBox, linesFile, linesAsIs, utf8Box]) {
+  for (const box of [hexBox, joinBox, linesFile, linesAsIs, utf8Box, directionChoice]) {
     box.addEventListener('change', () => {
       if (state.source === 'text') updateLink();
-      showBytesRule();
+      showRules();
       schedule();
     });
   }
 
   readLink();
-  showBytesRule();
+  showRules();
   createQuilloModule().then((m) => {
     mod = m;
     outSection.dataset.ready = '1';

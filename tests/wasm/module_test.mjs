@@ -3,8 +3,8 @@
 // fuzz corpora and texts with an escape of each form at every offset of a
 // vector block, encoded by the modules' quillo_encode, raw and hex, pairs
 // each alone and joined, a file's lines joined (as @file takes them) and as
-// they are (input=stream); and by `quillo -q ... @file` with two of those
-// option sets. Holds the module's SIMD path, which the native tests cannot
+// they are (input=stream), read as UTF-8, and escaped (escape=FORM); and by
+// `quillo -q ... @file` with three of those option sets. Holds the module's SIMD path, which the native tests cannot
 // run, against the portable path, and the whole module against the program.
 //   node tests/wasm/module_test.mjs MODULE.js PORTABLE_MODULE.js QUILLO CORPORA_DIR
 import { execFileSync } from 'node:child_process';
@@ -16,7 +16,9 @@ import { join, resolve } from 'node:path';
 const [modulePath, portablePath, quillo, corpora] = process.argv.slice(2);
 const load = (path) => createRequire(import.meta.url)(resolve(path))();
 const M = await load(modulePath), P = await load(portablePath);
-const HEX = 1, JOIN = 2, FILE_LINES = 4;
+const HEX = 1, JOIN = 2, FILE_LINES = 4, UTF8 = 8;
+const FORMS = ['json', 'braced', 'html', 'decimal', 'unicode'];  // escape=FORM, option (index + 1) << 4
+const ESCAPE_JSON = 0x10, ESCAPE_HTML = 0x30, ESCAPE_UNICODE = 0x50;
 
 function encode(M, bytes, options) {
   const text = M._malloc(bytes.length + 1);
@@ -34,6 +36,8 @@ function native(file, options) {
   const args = ['-q'];
   if (options & HEX) args.push('-h');
   if (options & JOIN) args.push('surrogates=join');
+  if (options & UTF8) args.push('charset=utf8');
+  if (options & 0x70) args.push('escape=' + FORMS[(options >> 4) - 1]);
   if (!(options & FILE_LINES)) args.push('input=stream');
   args.push('@' + file);
   return execFileSync(quillo, args, { maxBuffer: 1 << 28 });
@@ -71,10 +75,11 @@ function compare(against, file, bytes, options, expected, got) {
 for (const file of files) {
   if (!statSync(file).isFile()) continue;
   const bytes = readFileSync(file);
-  for (const options of [0, HEX, JOIN, HEX | JOIN, FILE_LINES, FILE_LINES | HEX | JOIN]) {
+  for (const options of [0, HEX, JOIN, HEX | JOIN, FILE_LINES, FILE_LINES | HEX | JOIN, UTF8, UTF8 | ESCAPE_HTML,
+    ESCAPE_JSON | HEX, FILE_LINES | UTF8 | ESCAPE_UNICODE]) {
     const got = encode(M, bytes, options);
     compare('portable', file, bytes, options, encode(P, bytes, options), got);
-    if (options === 0 || options === (FILE_LINES | HEX | JOIN)) {
+    if (options === 0 || options === (FILE_LINES | HEX | JOIN) || options === (FILE_LINES | UTF8 | ESCAPE_UNICODE)) {
       compare('native', file, bytes, options, native(file, options), got);
     }
   }
@@ -82,5 +87,5 @@ for (const file of files) {
 rmSync(scratch, { recursive: true });
 console.log(`module against the portable module: ${checked.portable} encodings, ` +
             `against the native program: ${checked.native}; ${failures} different`);
-if (checked.native < 2 * files.length) { console.log('FAIL too few encodings checked'); failures++; }
+if (checked.native < 3 * files.length) { console.log('FAIL too few encodings checked'); failures++; }
 process.exit(failures ? 1 : 0);

@@ -75,6 +75,21 @@ function typedBytes(text, utf8 = false) {
   return Buffer.concat(parts);
 }
 
+// The escape of a code point in a form of escape=, written plainly.
+function escapeOf(form, cp) {
+  const hex = cp.toString(16);
+  switch (form) {
+    case 'json':
+      if (cp > 0xFFFF) return escapeOf(form, 0xD800 + ((cp - 0x10000) >> 10)) + escapeOf(form, 0xDC00 + (cp & 0x3FF));
+      return '\\u' + hex.padStart(4, '0');
+    case 'braced': return `\\u{${hex}}`;
+    case 'html': return `&#x${hex};`;
+    case 'decimal': return `&#${cp};`;
+    case 'unicode': return cp > 0xFFFF ? `U+{${hex.toUpperCase()}}` : 'U+' + hex.toUpperCase().padStart(4, '0');
+  }
+  throw new Error(`no form ${form}`);
+}
+
 // UTF-8 as quillo writes any code point: up to six bytes, surrogates too.
 function utf8Of(cp) {
   if (cp < 0x80) return [cp];
@@ -139,7 +154,9 @@ async function settled(page) {
   await page.waitForFunction(() => document.getElementById('output').dataset.busy === '0', { timeout: 120000 });
 }
 
-async function setControls(page, { hex, join, lines, utf8 }) {
+async function setControls(page, { hex, join, lines, utf8, escape }) {
+  // The direction first: surrogates=join takes no clicks while escaping.
+  if (escape !== undefined) await page.select('#direction', escape);
   for (const [id, want] of [['opt-hex', hex], ['opt-join', join], ['opt-utf8', utf8]]) {
     if (want === undefined) continue;
     if (await page.$eval(`#${id}`, (e) => e.checked) !== want) await page.click(`#${id}`);
@@ -179,16 +196,20 @@ async function ties(page) {
     const k = m.dataset.e;
     const hex = document.getElementById(m.getAttribute('aria-describedby') || '');
     return {
-      k, cp: Number(m.dataset.cp), hex: hex ? hex.textContent : null,
+      k, cp: Number(m.dataset.cp), hex: hex ? hex.textContent : null, shown: m.textContent,
       inHex: !!document.querySelector(`#hex [data-e="${k}"]`), inText: !!document.querySelector(`#utf8 [data-e="${k}"]`),
     };
   }));
 }
 
-function checkTies(name, list) {
-  const wrong = list.filter((t) => !t.inHex || !t.inText || t.hex !== hexed(utf8Of(t.cp)));
-  check(`${name}: each of ${list.length} marks is tied to the UTF-8 bytes of its code point`, wrong.length === 0,
-    JSON.stringify(wrong.slice(0, 3)));
+// Each mark tied to its bytes in both views: decoding, the UTF-8 of its code
+// point; escaping (`form`), the escape of its character, which it shows.
+function checkTies(name, list, form = 'none') {
+  const bytesOf = (cp) => (form === 'none' ? utf8Of(cp) : Buffer.from(escapeOf(form, cp), 'latin1'));
+  const wrong = list.filter((t) => !t.inHex || !t.inText || t.hex !== hexed(bytesOf(t.cp)) ||
+    (form !== 'none' && t.shown !== String.fromCodePoint(t.cp)));
+  check(`${name}: each of ${list.length} marks is tied to the ${form === 'none' ? 'UTF-8 bytes of its code point' :
+    'escape of its character'}`, wrong.length === 0, JSON.stringify(wrong.slice(0, 3)));
 }
 
 // Runs `trigger` (a click on Save or a key) and returns the downloaded bytes.
@@ -247,7 +268,7 @@ async function tableCases() {
     const native = quillo(['-q', '-h', ...c.args]);
     check(`table "${c.name}": quillo -q -h gives the table's bytes`, native.code === 0 &&
       native.out.toString('latin1') === c.expected_hex, shorten(native.out.toString('latin1')));
-    await setControls(page, { hex: c.hex, join: c.join, lines: c.lines, utf8: c.utf8 });
+    await setControls(page, { hex: c.hex, join: c.join, lines: c.lines, utf8: c.utf8, escape: c.escape });
     const typed = await enterText(page, c.text);
     check(`table "${c.name}": the text is in the text area`, typed === c.text, JSON.stringify(typed));
     for (const hex of [c.hex, !c.hex]) {
@@ -262,7 +283,7 @@ async function tableCases() {
       check(`table "${c.name}": the UTF-8 view is quillo's output as text`, text === raw.toString('utf8'),
         `${JSON.stringify(text)} against ${JSON.stringify(raw.toString('utf8'))}`);
     }
-    checkTies(`table "${c.name}"`, await ties(page));
+    checkTies(`table "${c.name}"`, await ties(page), c.escape);
   }
 
   for (const c of table.files) {
@@ -271,7 +292,7 @@ async function tableCases() {
     const native = quillo(['-q', ...c.args], c.folder);
     check(`table "${c.name}": quillo -q gives the table's bytes`, native.code === 0 && sameBytes(native.out, expected),
       bytesDetail(native.out, expected));
-    await setControls(page, { hex: c.hex, join: c.join, lines: c.lines, utf8: c.utf8 });
+    await setControls(page, { hex: c.hex, join: c.join, lines: c.lines, utf8: c.utf8, escape: c.escape });
     await chooseFile(page, file);
     if (fs.statSync(file).size === 0) {
       const error = await readError(page);
@@ -287,7 +308,7 @@ async function tableCases() {
       const hexNative = quillo(['-q', '-h', ...c.args], c.folder).out.toString('latin1');
       check(`table "${c.name}": the page's hex is quillo -h's`, (await readHex(page)) === hexNative,
         shorten(await readHex(page)));
-      checkTies(`table "${c.name}"`, await ties(page));
+      checkTies(`table "${c.name}"`, await ties(page), c.escape);
     } else {
       const shownHex = await readHex(page);
       check(`table "${c.name}": only a window of a large output is shown, from its start`,
@@ -422,7 +443,49 @@ async function link() {
   await page4.close();
 }
 
-/* ---- 4. What quillo refuses. ---- */
+/* ---- 4. The other direction: characters written as escapes. ---- */
+
+async function escaping() {
+  const text = 'Zo\u00eb \\u0041 \ud83d\ude00 & \u00e9\nCaf\u00e9 \u2603';
+  const page = await openPage('#text=' + encodeURIComponent(text) + '&charset=utf8&escape=HTML');
+  const state = await page.evaluate(() => ({ form: document.getElementById('direction').value,
+    joinOff: document.getElementById('opt-join').disabled, title: document.getElementById('text-title').textContent }));
+  check('escaping: escape=HTML in the link chooses the html form; surrogates=join is off, the view says "Escaped text"',
+    state.form === 'html' && state.joinOff && state.title === 'Escaped text', JSON.stringify(state));
+  const file = path.basename(writeFile('escape.txt', Buffer.from(text, 'utf8')));
+  for (const form of ['html', 'json', 'braced', 'decimal', 'unicode']) {
+    await setControls(page, { escape: form });
+    const native = quillo(['-q', '-h', 'charset=utf8', 'escape=' + form, '@' + file]).out.toString('latin1');
+    check(`escaping (${form}): the page's hex is quillo -h charset=utf8 escape=${form}'s`,
+      (await readHex(page)) === native, shorten(await readHex(page)));
+    checkTies(`escaping (${form})`, await ties(page), form);
+  }
+  const hash = await page.evaluate(() => location.hash);
+  check('escaping: the link carries the form in the command line\'s words', /&escape=unicode/.test(hash), hash);
+  const saved = await save(page);
+  const native = quillo(['-q', 'charset=utf8', 'escape=unicode', '@' + file]).out;
+  check('escaping: Save writes quillo escape=unicode\'s text', sameBytes(saved, native), bytesDetail(saved, native));
+  const back = quillo(['-q', 'charset=utf8', '@' + path.basename(writeFile('escaped.txt', saved))]).out;
+  const lines = Buffer.from(text.replace(/\n/g, '\r\n') + '\r\n', 'utf8');
+  check('escaping: decoding the saved text gives the text back', sameBytes(back, lines), bytesDetail(back, lines));
+  // Read as ISO-8859-1, a typed character above U+00FF has no byte: it goes
+  // in as its UTF-8 bytes, each escaped on its own, and the page says so.
+  await setControls(page, { utf8: false, escape: 'json' });
+  const typed = Buffer.concat(Array.from(text, (ch) => (ch.codePointAt(0) <= 0xFF
+    ? Buffer.from([ch.codePointAt(0)]) : Buffer.from(ch, 'utf8'))));
+  const latin1 = quillo(['-q', '-h', 'escape=json', '@' + path.basename(writeFile('escape1.txt', typed))]);
+  const rule = await page.$eval('#bytes-rule', (e) => e.textContent);
+  check('escaping, ISO-8859-1: the page\'s hex is quillo -h escape=json\'s for the typed bytes, and it says why',
+    (await readHex(page)) === latin1.out.toString('latin1') && /UTF-8 bytes/.test(rule),
+    `${shorten(await readHex(page))} (${rule})`);
+  await setControls(page, { escape: 'none' });
+  const decoding = await page.evaluate(() => ({ hash: location.hash, joinOn: !document.getElementById('opt-join').disabled }));
+  check('escaping: back to decoding, the link drops escape= and surrogates=join is on again',
+    !/escape=/.test(decoding.hash) && decoding.joinOn, JSON.stringify(decoding));
+  await page.close();
+}
+
+/* ---- 5. What quillo refuses. ---- */
 
 async function refusals() {
   const page = await openPage();
@@ -449,7 +512,7 @@ async function refusals() {
   await chooseFile(page, bigFile);
   const error = await readError(page);
   check('8388609-byte file (lines): the page says it is over the 8 MiB quillo loads whole',
-    /big\.txt is 8,388,609 bytes/.test(error) && /over the 8 MiB/.test(error) && /As they are/.test(error) &&
+    /big\.txt is 8,388,609 bytes/.test(error) && /over the 8 MiB/.test(error) && /as they are/.test(error) &&
     (await page.$eval('#save', (e) => e.disabled)), error);
   await setControls(page, { lines: 'as-is' });
   check('8388609-byte file (as they are): no error', (await readError(page)) === '', await readError(page));
@@ -464,14 +527,14 @@ async function refusals() {
   await page.close();
 }
 
-/* ---- 5. The keyboard alone. ---- */
+/* ---- 6. The keyboard alone. ---- */
 
 async function keyboardOnly() {
   const page = await openPage();
   const focused = () => page.evaluate(() => {
     const e = document.activeElement;
     const style = getComputedStyle(e);
-    return { id: e.id, mark: e.classList.contains('mark'), k: e.dataset ? e.dataset.e : undefined,
+    return { id: e.id || e.tagName.toLowerCase(), mark: e.classList.contains('mark'), k: e.dataset ? e.dataset.e : undefined,
       outline: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0 };
   });
   const order = [];
@@ -479,16 +542,15 @@ async function keyboardOnly() {
     for (let i = 0; i < limit; i++) {
       await page.keyboard.press('Tab');
       const f = await focused();
-      order.push(f.mark ? 'mark' : f.id || '(none)');
+      order.push(f.mark ? 'mark' : f.id);
       if (wanted(f)) return f;
     }
     return null;
   };
-  const atText = await tabTo((f) => f.id === 'text');
-  check('keyboard: Tab reaches the text area', !!atText);
-  check('keyboard: the text area shows its focus', atText && atText.outline);
-  await page.keyboard.type('A\\u263A \\ud83d\\ude00 \u00e9');
-  await settled(page);
+  // The options' row comes first, then the text.
+  const atDirection = await tabTo((f) => f.id === 'direction', 1);
+  check('keyboard: the first Tab is the choice of direction, its focus shown', atDirection && atDirection.outline,
+    order.join(' '));
   const atHex = await tabTo((f) => f.id === 'opt-hex', 1);
   check('keyboard: the next Tab is the hex option, its focus shown', atHex && atHex.outline, order.join(' '));
   await page.keyboard.press('Space');
@@ -499,15 +561,21 @@ async function keyboardOnly() {
   const atJoin = await tabTo((f) => f.id === 'opt-join', 1);
   check('keyboard: the next Tab is surrogates=join', !!atJoin, order.join(' '));
   await page.keyboard.press('Space');
+  const atText = await tabTo((f) => f.id === 'text');
+  check('keyboard: Tab goes on through charset=utf8, the lines choice and the options\' notes to the text area',
+    atText && order.join(' ') === 'direction opt-hex opt-join opt-utf8 lines-file summary text', order.join(' '));
+  check('keyboard: the text area shows its focus', atText && atText.outline);
+  await page.keyboard.type('A\\u263A \\ud83d\\ude00 \u00e9');
   await settled(page);
   const bytes = typedBytes('A\\u263A \\ud83d\\ude00 \u00e9');
   const typedFile = path.basename(writeFile('typed.txt', bytes));
   const native = quillo(['-q', '-h', 'surrogates=join', '@' + typedFile]).out.toString('latin1');
-  check('keyboard: Space joins the pair: the hex is quillo @file\'s with surrogates=join',
+  check('keyboard: the pair is joined: the hex is quillo @file\'s with surrogates=join',
     (await readHex(page)) === native, shorten(await readHex(page)));
+  order.length = 0;
   const atMark = await tabTo((f) => f.mark, 8);
-  check('keyboard: Tab goes on through charset=utf8, the lines choice and the file chooser to the first mark',
-    atMark && order.join(' ').endsWith('text opt-hex opt-join opt-utf8 lines-file file mark'), order.join(' '));
+  check('keyboard: Tab goes on through the file chooser, the output and Save to the first mark',
+    atMark && order.join(' ') === 'file hex utf8 save mark', order.join(' '));
   check('keyboard: the mark shows its focus', atMark && atMark.outline);
   const tie = async () => page.evaluate(() => {
     const m = document.activeElement;
@@ -536,15 +604,22 @@ async function keyboardOnly() {
   check('keyboard: Enter selects the escape in the text area', selection.active === 'text' &&
     selection.text === '\\ud83d\\ude00', JSON.stringify(selection));
   // On to Save, which saves with the keyboard too.
-  order.length = 0;
-  const atSave = await tabTo((f) => f.id === 'save', 10);
-  check('keyboard: Tab reaches Save after the marks', !!atSave && order.includes('mark'), order.join(' '));
+  const atSave = await tabTo((f) => f.id === 'save', 6);
+  check('keyboard: Tab from the text area reaches Save', !!atSave, order.join(' '));
   const saved = (await download(() => page.keyboard.press('Enter'))).toString('latin1');
   check('keyboard: Enter on Save saves the hex text quillo -h prints', saved === native, shorten(saved));
+  // The direction, chosen with the arrow keys: the first form is JSON.
+  await page.focus('#direction');
+  await page.keyboard.press('ArrowDown');
+  await settled(page);
+  const escaped = quillo(['-q', '-h', 'escape=json', '@' + typedFile]).out.toString('latin1');
+  check('keyboard: ArrowDown on the direction escapes the text as JSON, as quillo -h escape=json does',
+    (await page.$eval('#direction', (e) => e.value)) === 'json' && (await readHex(page)) === escaped,
+    shorten(await readHex(page)));
   await page.close();
 }
 
-/* ---- 6. Screenshots. ---- */
+/* ---- 7. The layout and screenshots. ---- */
 
 function judgePicture(name, file) {
   const content = pictureContent(decodePng(fs.readFileSync(file)));
@@ -559,6 +634,19 @@ async function screenshots() {
   const hash = '#text=' + encodeURIComponent(sample) + '&join=1';
   for (const [name, viewport] of [['desktop', DESKTOP], ['phone', PHONE]]) {
     const page = await openPage(hash, viewport);
+    // The text and the result are in view together: side by side on a wide
+    // screen, the result directly under the text on a phone.
+    const box = await page.evaluate(() => {
+      const rect = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, right: r.right, top: r.top,
+        bottom: r.bottom }; };
+      return { text: rect(document.getElementById('text')),
+        result: rect(document.getElementById('views').firstElementChild.querySelector('.view')), height: innerHeight };
+    });
+    const inView = box.text.bottom <= box.height && box.result.top + 32 <= box.height;
+    const placed = viewport === PHONE ? box.result.top >= box.text.bottom && box.result.left < box.text.right
+      : box.result.left >= box.text.right && box.result.top < box.text.bottom;
+    check(`${name} (${viewport.width}x${viewport.height}): the result ${viewport === PHONE ? 'under' : 'beside'} ` +
+      'the text, both in view without scrolling', inView && placed, JSON.stringify(box));
     await page.focus('#marks .mark');
     const file = path.join(opts.artifacts, `${name}.png`);
     await page.screenshot({ path: file, fullPage: true });
@@ -579,7 +667,7 @@ async function screenshots() {
   await blank.close();
 }
 
-/* ---- 7. Keystrokes on a 1 MiB text. ---- */
+/* ---- 8. Keystrokes on a 1 MiB text. ---- */
 
 function stats(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -697,7 +785,8 @@ async function bigText() {
 
 /* ---- Run. ---- */
 
-const sections = [['table', tableCases], ['drop', droppedFile], ['link', link], ['refusals', refusals],
+const sections = [['table', tableCases], ['drop', droppedFile], ['link', link], ['escaping', escaping],
+  ['refusals', refusals],
   ['keyboard', keyboardOnly], ['screenshots', screenshots], ['big text', bigText]];
 for (const [name, run] of sections) {
   console.log(`== ${name}`);

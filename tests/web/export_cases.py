@@ -2,7 +2,7 @@
 web page can run, and prints them as JSON for browser_test.mjs:
 
 - "texts": one text argument with options and settings the page has (hex,
-  quiet, surrogates=join|each, charset), exit code 0, an output of bytes that is not
+  quiet, surrogates=join|each, charset, escape), exit code 0, an output of bytes that is not
   the help text. The page takes such a text as it is typed, so "text" is the
   argument as the program encodes it: blanks and one pair of enclosing
   quotes removed, its bytes as ISO-8859-1 characters (one character a byte,
@@ -27,6 +27,8 @@ import cases as table  # noqa: E402
 
 HEX = {"/h", "-h", "--hex"}
 QUIET = {"/q", "-q", "--quiet"}
+# The values of escape= (the page's choice of direction).
+FORMS = ("none", "json", "braced", "html", "decimal", "unicode")
 # Options the page has no control for (help, verbose, UTF-8 output).
 OTHER_OPTIONS = {"?", "/?", "-?", "--help", "/verbose", "-verbose", "--verbose",
                  "/8", "-8", "--utf8", "--utf-8"}
@@ -63,6 +65,7 @@ def classify(case):
     hex_output = False
     join = False
     utf8 = False
+    escape = "none"
     lines = "file"
     inputs = []
     for argument in case.args:
@@ -80,6 +83,8 @@ def classify(case):
                 lines = "as-is" if value == "stream" else "file"
             elif name == "charset" and value in ("utf8", "utf-8", "latin1", "iso-8859-1"):
                 utf8 = value in ("utf8", "utf-8")
+            elif name == "escape" and value in FORMS:
+                escape = value
             else:
                 return None, "setting %r has no control on the page" % argument
         elif argument.lower() in HEX:
@@ -93,7 +98,7 @@ def classify(case):
     if len(inputs) != 1:
         return None, "%d inputs" % len(inputs)
     source = inputs[0]
-    options = {"hex": hex_output, "join": join, "utf8": utf8}
+    options = {"hex": hex_output, "join": join, "utf8": utf8, "escape": escape}
     if source.startswith("@"):
         name = os.path.normpath(source[1:])
         if lines == "as-is" and source == "@-":
