@@ -63,14 +63,15 @@ function quillo(args, cwd = work) {
 const hexed = (bytes) => Array.from(bytes, (b) => b.toString(16).toUpperCase().padStart(2, '0') + ' ').join('');
 
 // The bytes the page takes for a typed text: a character up to U+00FF is that
-// byte, one above it the escape \u{...} of its code point; with charset=utf8
-// each character is its UTF-8.
-function typedBytes(text, utf8 = false) {
+// byte, one above it the escape \u{...} of its code point (when `escaping`,
+// its UTF-8); with charset=utf8 each character is its UTF-8.
+function typedBytes(text, utf8 = false, escaping = false) {
   if (utf8) return Buffer.from(text, 'utf8');
   const parts = [];
   for (const ch of text) {
     const cp = ch.codePointAt(0);
-    parts.push(cp <= 0xFF ? Buffer.from([cp]) : Buffer.from(`\\u{${cp.toString(16).toUpperCase()}}`, 'latin1'));
+    parts.push(cp <= 0xFF ? Buffer.from([cp]) : escaping ? Buffer.from(ch, 'utf8')
+      : Buffer.from(`\\u{${cp.toString(16).toUpperCase()}}`, 'latin1'));
   }
   return Buffer.concat(parts);
 }
@@ -471,9 +472,8 @@ async function escaping() {
   // Read as ISO-8859-1, a typed character above U+00FF has no byte: it goes
   // in as its UTF-8 bytes, each escaped on its own, and the page says so.
   await setControls(page, { utf8: false, escape: 'json' });
-  const typed = Buffer.concat(Array.from(text, (ch) => (ch.codePointAt(0) <= 0xFF
-    ? Buffer.from([ch.codePointAt(0)]) : Buffer.from(ch, 'utf8'))));
-  const latin1 = quillo(['-q', '-h', 'escape=json', '@' + path.basename(writeFile('escape1.txt', typed))]);
+  const latin1 = quillo(['-q', '-h', 'escape=json', '@' + path.basename(writeFile('escape1.txt',
+    typedBytes(text, false, true)))]);
   const rule = await page.$eval('#bytes-rule', (e) => e.textContent);
   check('escaping, ISO-8859-1: the page\'s hex is quillo -h escape=json\'s for the typed bytes, and it says why',
     (await readHex(page)) === latin1.out.toString('latin1') && /UTF-8 bytes/.test(rule),
@@ -780,6 +780,18 @@ async function bigText() {
   check('1 MiB text: with the caret in the middle, the marked input shown holds the text before the caret',
     middle.marks.includes(middle.near), JSON.stringify(middle.near));
   checkTies('1 MiB text, the window in the middle', await ties(page));
+  // Escaped, the window around the caret ties each character to its escape.
+  await setControls(page, { escape: 'html', hex: false });
+  const escapedValue = await page.$eval('#text', (e) => e.value);
+  const nativeEscaped = quillo(['-q', 'escape=html', '@' + path.basename(writeFile('big-escaped.txt',
+    typedBytes(escapedValue, false, true)))]);
+  const savedEscaped = await save(page);
+  check(`1 MiB text, escape=html: saved text is quillo @file escape=html's (${savedEscaped.length} bytes)`,
+    sameBytes(savedEscaped, nativeEscaped.out), bytesDetail(savedEscaped, nativeEscaped.out));
+  const escapedMarks = await ties(page);
+  check('1 MiB text, escape=html: the window in the middle shows its marks', escapedMarks.length > 0 &&
+    /around the caret/.test(await page.$eval('#window-note', (e) => e.textContent)), `${escapedMarks.length} marks`);
+  checkTies('1 MiB text, escape=html, the window in the middle', escapedMarks, 'html');
   await page.close();
 }
 
