@@ -102,8 +102,8 @@ char* EscapeCharactersIn(const VectorRounds* rounds, const unsigned char* bytes,
     }
     while (i < count && bytes[i] < 0x80) *out++ = static_cast<char>(bytes[i++]);
     while (i < count && bytes[i] >= 0x80) {
-      const ScannedCharacter c = ReadScannedCharacter(bytes + i, count - i);
-      if (c.length == 0) {
+      const size_t length = ScannedLength(bytes[i]);
+      if (count - i < length) {
         if (!final) {
           *taken = i;
           return out;
@@ -113,8 +113,8 @@ char* EscapeCharactersIn(const VectorRounds* rounds, const unsigned char* bytes,
         for (; i < count; ++i) out = WriteEscape<kForm>(bytes[i], out);
         break;
       }
-      out = WriteEscape<kForm>(c.codePoint, out);
-      i += c.length;
+      out = WriteEscape<kForm>(ScannedCodePoint(bytes + i, length), out);
+      i += length;
     }
   }
   *taken = i;

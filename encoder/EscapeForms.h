@@ -30,23 +30,20 @@ enum class EscapeForm : uint8_t {
 // in this direction: one that UTF-8 never holds.
 inline constexpr unsigned char kEscapeMark = 0xFF;
 
-// One character or mark of the scan's output in this direction.
-struct ScannedCharacter {
-  size_t length;  // its bytes; 0 when the bytes' end cuts it short
-  uint32_t codePoint;
-};
+// A character or mark of the scan's output in this direction, which begins
+// with `lead` (from 0x80): how many bytes it has. The scan writes only whole,
+// well-formed sequences, and a mark and the byte it marks.
+inline size_t ScannedLength(unsigned char lead) {
+  return lead == kEscapeMark ? 2 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
 
-// The character or mark that begins bytes[0, count) (count > 0, bytes[0]
-// from 0x80): the scan writes only whole, well-formed sequences, and a mark
-// and the byte it marks.
-inline ScannedCharacter ReadScannedCharacter(const unsigned char* bytes, size_t count) {
-  const unsigned char lead = bytes[0];
-  if (lead == kEscapeMark) return count < 2 ? ScannedCharacter{0, 0} : ScannedCharacter{2, bytes[1]};
-  const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (count < length) return {0, 0};
-  uint32_t codePoint = lead & (0x7Fu >> length);
+// The code point of the character or mark of `length` bytes at `bytes`:
+// that of the sequence, or the byte that a mark marks.
+inline uint32_t ScannedCodePoint(const unsigned char* bytes, size_t length) {
+  if (bytes[0] == kEscapeMark) return bytes[1];
+  uint32_t codePoint = bytes[0] & (0x7Fu >> length);
   for (size_t k = 1; k < length; ++k) codePoint = codePoint << 6 | (bytes[k] & 0x3Fu);
-  return {length, codePoint};
+  return codePoint;
 }
 
 // The most bytes that EscapeCharacters writes for each byte it reads

@@ -123,20 +123,20 @@ void MapScannedBytes(OutputSink& sink) {
       ++walk.out;
       continue;
     }
-    const ScannedCharacter c = ReadScannedCharacter(bytes + i, count - i);
-    if (c.length == 0) break;  // a mark without its byte yet: read with the next bytes
+    const size_t length = ScannedLength(bytes[i]);
+    if (count - i < length) break;  // a mark without its byte yet: read with the next bytes
     const bool sameSequence = bytes[i] != kEscapeMark && walk.charset == Charset::kUtf8 &&
-                              walk.text.substr(walk.in, c.length) ==
-                                  std::string_view(reinterpret_cast<const char*>(bytes + i), c.length);
-    const size_t inLength = sameSequence ? c.length : 1;
+                              walk.text.substr(walk.in, length) ==
+                                  std::string_view(reinterpret_cast<const char*>(bytes + i), length);
+    const size_t inLength = sameSequence ? length : 1;
     char escaped[4 * kEscapedPerByte];
     size_t taken;
     const size_t outLength =
-        static_cast<size_t>(EscapeCharacters(walk.form, nullptr, bytes + i, c.length, true, &taken, escaped) - escaped);
-    walk.list->Add({walk.in, walk.in + inLength, walk.out, walk.out + outLength, c.codePoint});
+        static_cast<size_t>(EscapeCharacters(walk.form, nullptr, bytes + i, length, true, &taken, escaped) - escaped);
+    walk.list->Add({walk.in, walk.in + inLength, walk.out, walk.out + outLength, ScannedCodePoint(bytes + i, length)});
     walk.in += inLength;
     walk.out += outLength;
-    i += c.length;
+    i += length;
   }
   std::memmove(sink.begin, bytes + i, count - i);
   sink.pos = sink.begin + (count - i);
