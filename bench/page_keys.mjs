@@ -1,14 +1,16 @@
-// Keystroke latency of the page on a 1 MiB text with escapes, in headless
-// Chromium: pages from folders given as NAME:DIR (built pages, such as
-// build/wasm/web and an older build of it) and a bare text area with the same
-// text, in interleaved rounds whose order turns each round. For each, the
-// median of 50 keys typed at the end, from keydown to the frame after the
-// page's output, and the page's own encoding and rendering.
+// Keystroke latency of the page on the browser test's 1 MiB text with
+// escapes (tests/web/keystrokes.mjs), in headless Chromium: pages from
+// folders given as NAME:DIR (built pages, such as build/wasm/web and an older
+// build of it) and a bare text area with the same text, in interleaved rounds
+// whose order turns each round. For each, the median of 50 keys typed at the
+// end, from keydown to the frame after the page's output, and the page's own
+// encoding and rendering.
 //   node bench/page_keys.mjs ROUNDS NAME:DIR [NAME:DIR ...]
 import puppeteer from '../tests/web/node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { fillBigText, showBareTextArea, timeKeystrokes } from '../tests/web/keystrokes.mjs';
 
 const [roundsArg, ...folders] = process.argv.slice(2);
 const rounds = Number(roundsArg);
@@ -24,64 +26,21 @@ const kinds = [...Object.keys(pages), 'bare'];
 const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true,
   args: ['--no-sandbox', '--disable-gpu'] });
 
-// The browser test's text: prose with escapes of every form and a few
-// characters from U+0080, lines of about 72 characters.
-function fill(page) {
-  return page.evaluate(() => {
-    const words = ['the', 'quick', 'caf\u00e9', 'escape', 'bytes', 'line', 'of', 'text', 'na\u00efve', 'and', 'a',
-      'Unicode', 'quillo', 'writes', 'UTF-8', 'pair', 'code', 'point', 'every', 'other'];
-    const escapes = ['\\u263A', '\\u00e9', '&#8364;', '&#x20AC;', '\\u{1F600}', 'U+00FC', '&#21512;', '\\x{5D0}',
-      '\\ud83d\\ude00', '&#x5408;'];
-    let seed = 12345;
-    const next = (n) => { seed = (seed * 1103515245 + 12345) & 0x7fffffff; return seed % n; };
-    const parts = [];
-    let size = 0, line = 0;
-    while (size < 1048576) {
-      const piece = next(6) === 0 ? escapes[next(escapes.length)] : words[next(words.length)];
-      parts.push(piece);
-      size += piece.length + 1;
-      line += piece.length + 1;
-      if (line > 72) { parts.push('\n'); line = 0; } else parts.push(' ');
-    }
-    const area = document.getElementById('text');
-    area.value = parts.join('').slice(0, 1048576);
-    area.dispatchEvent(new Event('input', { bubbles: true }));
-  });
-}
-
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
 async function time(kind) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   if (kind === 'bare') {
-    await page.setContent('<textarea id="text" rows="8" style="width:100%"></textarea><script>' +
-      "document.getElementById('text').addEventListener('input', () => requestAnimationFrame(() => " +
-      "document.dispatchEvent(new CustomEvent('quillo-update', { detail: { ms: 0 } }))));</script>");
-    await fill(page);
+    await showBareTextArea(page);
+    await fillBigText(page);
   } else {
     await page.goto(pages[kind]);
     await page.waitForSelector('#output[data-ready="1"]');
-    await fill(page);
+    await fillBigText(page);
     await page.waitForFunction(() => document.getElementById('output').dataset.busy === '0', { timeout: 120000 });
   }
-  await page.evaluate(() => {
-    const area = document.getElementById('text');
-    area.focus();
-    area.setSelectionRange(area.value.length, area.value.length);
-    window.keyTimes = [];
-    area.addEventListener('keydown', () => { window.keyDown = performance.now(); }, true);
-    document.addEventListener('quillo-update', (e) => {
-      const handler = e.detail.ms;
-      requestAnimationFrame(() => window.keyTimes.push({ total: performance.now() - window.keyDown, handler }));
-    });
-  });
-  const keys = 'quillo \\u263A &#233; ';
-  for (let i = 0; i < 50; i++) {
-    await page.keyboard.type(keys[i % keys.length]);
-    await page.waitForFunction((n) => window.keyTimes.length >= n, { timeout: 60000 }, i + 1);
-  }
-  const times = await page.evaluate(() => window.keyTimes);
+  const times = await timeKeystrokes(page);
   await page.close();
   return { total: median(times.map((t) => t.total)), handler: median(times.map((t) => t.handler)) };
 }

@@ -13,6 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { decodePng, pictureContent } from './png.mjs';
+import { fillBigText, showBareTextArea, timeKeystrokes } from './keystrokes.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 
@@ -674,59 +675,6 @@ function stats(values) {
   return { median: sorted[sorted.length >> 1], max: sorted[sorted.length - 1] };
 }
 
-// 1 MiB of prose with escapes of every form and a few bytes 0x80-0xFF, put
-// into the text area; returns its length.
-function fillBigText(page) {
-  return page.evaluate(() => {
-    const words = ['the', 'quick', 'caf\u00e9', 'escape', 'bytes', 'line', 'of', 'text', 'na\u00efve', 'and', 'a',
-      'Unicode', 'quillo', 'writes', 'UTF-8', 'pair', 'code', 'point', 'every', 'other'];
-    const escapes = ['\\u263A', '\\u00e9', '&#8364;', '&#x20AC;', '\\u{1F600}', 'U+00FC', '&#21512;', '\\x{5D0}',
-      '\\ud83d\\ude00', '&#x5408;'];
-    let seed = 12345;
-    const next = (n) => { seed = (seed * 1103515245 + 12345) & 0x7fffffff; return seed % n; };
-    const parts = [];
-    let size = 0, line = 0;
-    while (size < 1048576) {
-      const piece = next(6) === 0 ? escapes[next(escapes.length)] : words[next(words.length)];
-      parts.push(piece);
-      size += piece.length;
-      line += piece.length + 1;
-      if (line > 72) { parts.push('\n'); line = 0; } else parts.push(' ');
-      size++;
-    }
-    const text = parts.join('').slice(0, 1048576);
-    const area = document.getElementById('text');
-    area.value = text;
-    area.dispatchEvent(new Event('input', { bubbles: true }));
-    return text.length;
-  });
-}
-
-// Types 50 keys at the end of the text area and returns, for each, the time
-// from its keydown to the frame after the page's 'quillo-update' event, and
-// the time the page took to encode and render.
-async function timeKeystrokes(page) {
-  await page.evaluate(() => {
-    const area = document.getElementById('text');
-    area.focus();
-    area.setSelectionRange(area.value.length, area.value.length);
-    window.keyTimes = [];
-    if (window.timing) return;
-    window.timing = true;
-    area.addEventListener('keydown', () => { window.keyDown = performance.now(); }, true);
-    document.addEventListener('quillo-update', (e) => {
-      const handler = e.detail.ms;
-      requestAnimationFrame(() => window.keyTimes.push({ total: performance.now() - window.keyDown, handler }));
-    });
-  });
-  const keys = 'quillo \\u263A &#233; ';
-  for (let i = 0; i < 50; i++) {
-    await page.keyboard.type(keys[i % keys.length]);
-    await page.waitForFunction((n) => window.keyTimes.length >= n, { timeout: 60000 }, i + 1);
-  }
-  return page.evaluate(() => window.keyTimes);
-}
-
 function describeTimes(what, times, withHandler = true) {
   const total = stats(times.map((t) => t.total));
   const handler = stats(times.map((t) => t.handler));
@@ -750,9 +698,7 @@ async function bigText() {
   // The same keys in a bare text area with the same text: the browser's own share.
   const bare = await browser.newPage();
   await bare.setViewport(DESKTOP);
-  await bare.setContent('<textarea id="text" rows="8" style="width:100%"></textarea><script>' +
-    "document.getElementById('text').addEventListener('input', () => requestAnimationFrame(() => " +
-    "document.dispatchEvent(new CustomEvent('quillo-update', { detail: { ms: 0 } }))));</script>");
+  await showBareTextArea(bare);
   await fillBigText(bare);
   describeTimes('the same keys in a bare text area with the same text and no page script (for comparison)',
     await timeKeystrokes(bare), false);
