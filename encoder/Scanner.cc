@@ -8,16 +8,6 @@
 #include "encoder/ScanSteps.h"
 #include "encoder/VectorScan.h"
 
-namespace {
-
-// Where a vector path's blocks must end: it reads three bytes past them.
-// (With escapes passed unchanged, the portable path does it all.)
-size_t PrefixEnd(std::string_view text, bool acceptEscapes) {
-  return acceptEscapes && text.size() >= 4 ? text.size() - 3 : 0;
-}
-
-}  // namespace
-
 ScanPath BestScanPath() {
 #if QUILLO_SCAN_X86
   static const ScanPath best = ProcessorHasAvx512() ? ScanPath::kAvx512
@@ -110,18 +100,18 @@ void ScanStretch([[maybe_unused]] ScanPath path, const ScanText& stretch, Escape
   ScanText src = stretch;
   src.escapesAsText = escape.asText;
   size_t at = 0;
-  if (!EscapeOpen(escape)) {
-    [[maybe_unused]] const size_t prefixEnd = PrefixEnd({src.text, src.size}, acceptEscapes);
+  // (With escapes passed unchanged, the portable path does it all.)
+  if (!EscapeOpen(escape) && acceptEscapes) {
 #if QUILLO_SCAN_X86
-    if (path == ScanPath::kAvx512) at = EncodeVectorAvx512(src, prefixEnd, sink);
-    if (path == ScanPath::kAvx2) at = EncodeVectorAvx2(src, prefixEnd, sink);
-    if (path == ScanPath::kSse2) at = EncodeVectorSse2(src, prefixEnd, sink);
+    if (path == ScanPath::kAvx512) at = EncodeVectorAvx512(src, sink);
+    if (path == ScanPath::kAvx2) at = EncodeVectorAvx2(src, sink);
+    if (path == ScanPath::kSse2) at = EncodeVectorSse2(src, sink);
 #endif
 #if QUILLO_SCAN_NEON
-    if (path == ScanPath::kNeon) at = EncodeVectorNeon(src, prefixEnd, sink);
+    if (path == ScanPath::kNeon) at = EncodeVectorNeon(src, sink);
 #endif
 #if QUILLO_SCAN_WASM
-    if (path == ScanPath::kWasmSimd) at = EncodeVectorWasm(src, prefixEnd, sink);
+    if (path == ScanPath::kWasmSimd) at = EncodeVectorWasm(src, sink);
 #endif
   }
   ScanPortable(src, at, escape, acceptEscapes, sink);

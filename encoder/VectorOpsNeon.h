@@ -62,10 +62,5 @@ inline uint64_t Bits64(const Vec16 (&comparisons)[4]) {
 // largest byte is below 0x80).
 inline LaneMask HighLanes(Vec16 v) { return Lanes(vcltzq_s8(vreinterpretq_s8_u8(v))); }
 inline bool AllAscii(Vec16 v) { return vmaxvq_u8(v) < 0x80; }
-// The first and the last lane set in a mask that is not 0.
-inline size_t FirstLane(LaneMask mask) { return static_cast<size_t>(__builtin_ctzll(mask)) / kBitsPerLane; }
-inline size_t LastLane(LaneMask mask) { return (63 - static_cast<size_t>(__builtin_clzll(mask))) / kBitsPerLane; }
-// The lanes of `mask` from `lane` (below 16) on.
-inline LaneMask LanesFrom(LaneMask mask, unsigned lane) { return mask & (~LaneMask{0} << (kBitsPerLane * lane)); }
 
 }  // namespace

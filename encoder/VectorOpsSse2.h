@@ -53,10 +53,5 @@ inline uint64_t Bits64(const Vec16 (&comparisons)[4]) {
 // The lanes of `v` that hold a byte from 0x80, and whether there is none.
 inline LaneMask HighLanes(Vec16 v) { return static_cast<LaneMask>(_mm_movemask_epi8(v)); }
 inline bool AllAscii(Vec16 v) { return _mm_movemask_epi8(v) == 0; }
-// The first and the last lane set in a mask that is not 0.
-inline size_t FirstLane(LaneMask mask) { return static_cast<size_t>(__builtin_ctz(mask)); }
-inline size_t LastLane(LaneMask mask) { return 31 - static_cast<size_t>(__builtin_clz(mask)); }
-// The lanes of `mask` from `lane` (below 16) on.
-inline LaneMask LanesFrom(LaneMask mask, unsigned lane) { return mask & (~LaneMask{0} << lane); }
 
 }  // namespace

@@ -46,10 +46,5 @@ inline uint64_t Bits64(const Vec16 (&comparisons)[4]) {
 // The lanes of `v` that hold a byte from 0x80, and whether there is none.
 inline LaneMask HighLanes(Vec16 v) { return static_cast<LaneMask>(wasm_i8x16_bitmask(v)); }
 inline bool AllAscii(Vec16 v) { return wasm_i8x16_bitmask(v) == 0; }
-// The first and the last lane set in a mask that is not 0.
-inline size_t FirstLane(LaneMask mask) { return static_cast<size_t>(__builtin_ctz(mask)); }
-inline size_t LastLane(LaneMask mask) { return 31 - static_cast<size_t>(__builtin_clz(mask)); }
-// The lanes of `mask` from `lane` (below 16) on.
-inline LaneMask LanesFrom(LaneMask mask, unsigned lane) { return mask & (~LaneMask{0} << lane); }
 
 }  // namespace

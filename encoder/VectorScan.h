@@ -1,9 +1,10 @@
-// The vector paths of the scan, one per instruction set, each from the start
-// of the text for as long as sixteen positions and three bytes past them can
-// be read. They return where they stopped; the portable path does the rest.
-// Every vector path writes exactly what the portable path would. Each path's
-// file also compiles the rounds that portable code calls (VectorRounds) over
-// its chunks, so that they run on every target the scan does.
+// The vector paths of the scan, one per instruction set, each the block scan
+// (VectorScan.inc) from the start of the text for as long as a window of
+// escapes can be read; they return where they stopped, and the portable path
+// does the rest. Every vector path writes exactly what the portable path
+// would. Each path's file also compiles the rounds that portable code calls
+// (VectorRounds) over its chunks, so that they run on every target the scan
+// does.
 #pragma once
 
 #include <cstddef>
@@ -52,26 +53,26 @@ extern const VectorRounds kVectorRoundsSse2, kVectorRoundsAvx2, kVectorRoundsAvx
 // a round can be read; stores 64 bytes a round.
 void JoinLinesByExpansion(const char* text, size_t size, size_t& at, size_t& from, char*& out);
 
-size_t EncodeVectorSse2(const ScanText& src, size_t prefixEnd, OutputSink& sink);
+size_t EncodeVectorSse2(const ScanText& src, OutputSink& sink);
 
 // WriteHexBytes sixteen bytes at a time, for SSE2.
 char* WriteHexBytesSse2(const unsigned char* bytes, size_t count, char* out);
 
 // Byte shuffles for the bytes 0x80-0xFF; runs only on a processor that
 // reports AVX2.
-size_t EncodeVectorAvx2(const ScanText& src, size_t prefixEnd, OutputSink& sink);
+size_t EncodeVectorAvx2(const ScanText& src, OutputSink& sink);
 
 // WriteHexBytes by byte shuffles; runs only on a processor that reports AVX2.
 char* WriteHexBytesAvx2(const unsigned char* bytes, size_t count, char* out);
 
 // The AVX2 path's writers with 64-byte chunks and mask registers; runs only
 // on a processor that reports AVX-512BW and VL.
-size_t EncodeVectorAvx512(const ScanText& src, size_t prefixEnd, OutputSink& sink);
+size_t EncodeVectorAvx512(const ScanText& src, OutputSink& sink);
 #endif
 
 #if QUILLO_SCAN_NEON
 extern const VectorRounds kVectorRoundsNeon;
-size_t EncodeVectorNeon(const ScanText& src, size_t prefixEnd, OutputSink& sink);
+size_t EncodeVectorNeon(const ScanText& src, OutputSink& sink);
 
 // WriteHexBytes by table look-ups of sixteen digits at a time.
 char* WriteHexBytesNeon(const unsigned char* bytes, size_t count, char* out);
@@ -79,5 +80,5 @@ char* WriteHexBytesNeon(const unsigned char* bytes, size_t count, char* out);
 
 #if QUILLO_SCAN_WASM
 extern const VectorRounds kVectorRoundsWasm;
-size_t EncodeVectorWasm(const ScanText& src, size_t prefixEnd, OutputSink& sink);
+size_t EncodeVectorWasm(const ScanText& src, OutputSink& sink);
 #endif

@@ -114,8 +114,8 @@ char* WriteHexBytesAvx2(const unsigned char* bytes, size_t count, char* out) {
 const VectorRounds kVectorRoundsAvx2 = {avx2::FindLoneLineEndOrNul, avx2::FindLineEndOrNul,
                                           avx2::JoinLineRuns, avx2::AsciiRunLength};
 
-size_t EncodeVectorAvx2(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
-  return avx2::EncodeVector(src, prefixEnd, sink);
+size_t EncodeVectorAvx2(const ScanText& src, OutputSink& sink) {
+  return avx2::EncodeVector(src, sink);
 }
 
 #if defined(__clang__)

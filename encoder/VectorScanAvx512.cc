@@ -84,8 +84,8 @@ inline uint64_t ChunkBits(const ChunkTest (&tests)[kChunksPerWindow]) { return t
 const VectorRounds kVectorRoundsAvx512 = {avx512::FindLoneLineEndOrNul, avx512::FindLineEndOrNul,
                                             avx512::JoinLineRuns, avx512::AsciiRunLength};
 
-size_t EncodeVectorAvx512(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
-  return avx512::EncodeVector(src, prefixEnd, sink);
+size_t EncodeVectorAvx512(const ScanText& src, OutputSink& sink) {
+  return avx512::EncodeVector(src, sink);
 }
 
 #if defined(__clang__)

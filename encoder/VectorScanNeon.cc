@@ -43,7 +43,7 @@ char* WriteHexBytesNeon(const unsigned char* bytes, size_t count, char* out) {
 const VectorRounds kVectorRoundsNeon = {neon::FindLoneLineEndOrNul, neon::FindLineEndOrNul,
                                           neon::JoinLineRuns, neon::AsciiRunLength};
 
-size_t EncodeVectorNeon(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
-  return neon::EncodeVector(src, prefixEnd, sink);
+size_t EncodeVectorNeon(const ScanText& src, OutputSink& sink) {
+  return neon::EncodeVector(src, sink);
 }
 #endif

@@ -65,7 +65,7 @@ char* WriteHexBytesSse2(const unsigned char* bytes, size_t count, char* out) {
 const VectorRounds kVectorRoundsSse2 = {sse2::FindLoneLineEndOrNul, sse2::FindLineEndOrNul,
                                           sse2::JoinLineRuns, sse2::AsciiRunLength};
 
-size_t EncodeVectorSse2(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
-  return sse2::EncodeVector(src, prefixEnd, sink);
+size_t EncodeVectorSse2(const ScanText& src, OutputSink& sink) {
+  return sse2::EncodeVector(src, sink);
 }
 #endif

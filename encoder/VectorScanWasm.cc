@@ -27,7 +27,7 @@ namespace wasm {
 const VectorRounds kVectorRoundsWasm = {wasm::FindLoneLineEndOrNul, wasm::FindLineEndOrNul,
                                           wasm::JoinLineRuns, wasm::AsciiRunLength};
 
-size_t EncodeVectorWasm(const ScanText& src, size_t prefixEnd, OutputSink& sink) {
-  return wasm::EncodeVector(src, prefixEnd, sink);
+size_t EncodeVectorWasm(const ScanText& src, OutputSink& sink) {
+  return wasm::EncodeVector(src, sink);
 }
 #endif

@@ -176,8 +176,10 @@ TEST(Scanner, RunsOfEscapesAcrossBlockEdges) {
             text += escape.text;
             expected += FromHex(escape.utf8);
           }
-          // The run followed by plain text, and the run ending the text.
-          for (const char* tail : {"qrstuvwxyz0123456789qrstuvwxyz01", ""}) {
+          // The run followed by plain text (as long as a window reads past
+          // its start), and the run ending the text.
+          const std::string plain = "qrstuvwxyz0123456789qrstuvwxyz01";
+          for (const std::string& tail : {plain + plain + plain + plain, std::string()}) {
             for (const NamedEncoder& encoder : encoders) {
               EXPECT_EQ(ToHex(Encode(text + tail, false, 4096, encoder.encode)), ToHex(expected + tail))
                   << encoder.name << ": " << text + tail;
@@ -199,7 +201,7 @@ TEST(Scanner, RunOfPlainEscapesStopsAtTheFirstRejectedOne) {
     for (size_t position = 0; position < 6; ++position) {
       std::string text;
       for (size_t i = 0; i < 6; ++i) text += i == position ? rejected : R"(\u0041)";
-      text += std::string(32, 'z');
+      text += std::string(128, 'z');
       const std::string expected = Encode(text, false, 4096, &EncodeTextScalar);
       const std::string expectedHex = Encode(text, true, 4096, &EncodeTextScalar);
       EXPECT_EQ(expected.substr(0, position), std::string(position, 'A')) << text;
@@ -387,8 +389,10 @@ TEST(Scanner, BytesFrom0x80InEveryPatternOfABlock) {
           expected += static_cast<char>('a' + i % 26);
         }
       }
-      text += "\\u0041 and plain text to end on";
-      expected += "A and plain text to end on";
+      // Plain text after them, as long as a window reads past its start.
+      const std::string plain(128, 'z');
+      text += "\\u0041 and plain text to end on" + plain;
+      expected += "A and plain text to end on" + plain;
       for (const NamedEncoder& encoder : encoders) {
         EXPECT_EQ(ToHex(Encode(text, false, 4096, encoder.encode)), ToHex(expected)) << encoder.name;
         EXPECT_EQ(Encode(text, true, 4096, encoder.encode), HexPairs(expected)) << encoder.name;
