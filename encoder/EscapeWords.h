@@ -1,6 +1,6 @@
 // Digits read a word at a time: eight bytes as a number, one byte to a lane,
 // and the value of the hex or decimal digits in its lanes joined without a
-// loop or a branch on their count; and the plain form read that way.
+// loop or a branch on their count.
 #pragma once
 
 #include <bit>
@@ -41,33 +41,10 @@ inline uint32_t JoinDecimalLanes(uint64_t n) {
   return static_cast<uint32_t>(n);
 }
 
-// High bit of each lane of `w` (lanes below 0x80) that lies from lo to hi.
-inline uint64_t InRange(uint64_t w, unsigned char lo, unsigned char hi) {
-  return (w + kLanes * (0x80 - lo)) & ~(w + kLanes * (0x7F - hi)) & kHighBits;
-}
-
-// High bit of each lane that is a hex digit.
-inline uint64_t HexLanes(uint64_t w) {
-  const uint64_t low = w & ~kHighBits;
-  return (InRange(low, '0', '9') | InRange(low | kLanes * 0x20, 'a', 'f')) & ~w & kHighBits;
-}
-
-// Whether the first two bytes of a word (first byte lowest) are "\\u", "\\x"
-// or "U+".
-inline bool IsHexPrefix(uint32_t twoBytes) {
-  return (twoBytes == ('\\' | 'u' << 8)) | (twoBytes == ('\\' | 'x' << 8)) | (twoBytes == ('U' | '+' << 8));
-}
-
-// The plain form at p ("\\u", "\\x" or "U+" and four hex digits; eight bytes
-// readable): its code point, or 0 when it is not one with a value of at least
-// 1. Exactly what the escape reader accepts there, with the same value.
-inline uint32_t PlainEscapeValue(const unsigned char* p) {
-  const uint64_t w = Load64(p);
-  const bool isPrefix = IsHexPrefix(static_cast<uint32_t>(w & 0xFFFF));
-  const uint64_t digits = (w >> 16) & 0xFFFFFFFFull;
-  const bool allHex = (HexLanes(digits) & 0x80808080ull) == 0x80808080ull;
-  const uint32_t value = JoinHexLanes(NibbleLanes(digits) << 32);
-  return (isPrefix && allHex) ? value : 0;
+// The value of the four hex digits at p (eight bytes readable), the first
+// most significant.
+inline uint32_t FourHexDigitsValue(const unsigned char* p) {
+  return JoinHexLanes(NibbleLanes(Load64(p) & 0xFFFFFFFFull) << 32);
 }
 
 }  // namespace escape_words

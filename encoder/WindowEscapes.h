@@ -4,7 +4,6 @@
 // a time instead (VectorScanAvx2.cc); both fill the same fields.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -70,32 +69,3 @@ inline void DecodeEachWindowEscape(WindowEscapes& escapes) {
   }
 }
 
-// The ordinary bytes [from, to) of a window (at most 64, ASCII), sixteen at a
-// time; stores up to sixteen bytes past them.
-inline char* CopyWindowText(const unsigned char* p, unsigned from, unsigned to, char* out) {
-  for (unsigned i = from; i < to; i += 16) std::memcpy(out + (i - from), p + i, 16);
-  return out + (to - from);
-}
-
-// A window at p of the plain form alone: no reference and no byte from 0x80
-// in it, its hex prefixes at `starts` (bit i for p + i). When every one of
-// them that the window holds whole is an accepted plain-form escape, writes
-// them and the text between them up to the first that the window cuts off
-// (its end when none), and returns where it stopped; otherwise returns 0,
-// having moved `out` by nothing. One escape at a time, each read as a word.
-inline size_t WritePlainWindowByWords(const unsigned char* p, uint64_t starts, char*& out) {
-  constexpr uint64_t kWhole = (uint64_t{1} << (64 - 5)) - 1;  // an escape from them ends inside the window
-  const uint64_t late = starts & ~kWhole;
-  const unsigned stop = late ? static_cast<unsigned>(std::countr_zero(late)) : 64;
-  char* o = out;
-  unsigned written = 0;
-  for (uint64_t rest = starts & kWhole; rest != 0; rest &= rest - 1) {
-    const unsigned s = static_cast<unsigned>(std::countr_zero(rest));
-    const uint32_t value = escape_words::PlainEscapeValue(p + s);
-    if (value == 0) return 0;
-    o = scan_steps::WriteCodePointAt(value, CopyWindowText(p, written, s, o));
-    written = s + 6;  // no escape holds a byte that begins another
-  }
-  out = CopyWindowText(p, written, stop, o);
-  return stop;
-}
