@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "encoder/EscapeWords.h"
 #include "encoder/OrdinaryBytes.h"
 #include "encoder/ScanSteps.h"
 #include "encoder/ShuffleTables.h"

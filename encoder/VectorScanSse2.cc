@@ -9,7 +9,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "encoder/EscapeWords.h"
 #include "encoder/OrdinaryBytes.h"
 #include "encoder/ScanSteps.h"
 #include "encoder/WindowEscapes.h"

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "encoder/EscapeWords.h"
 #include "encoder/OrdinaryBytes.h"
 #include "encoder/ScanSteps.h"
 #include "encoder/WindowEscapes.h"
